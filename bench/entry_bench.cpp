@@ -4,7 +4,7 @@
 #include "core/codepage.h"
 #include "core/logfile.h"
 #include "entry/acceptance.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "benchsupport.h"
 
 #include <QCoreApplication>

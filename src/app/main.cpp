@@ -1,7 +1,7 @@
 // VelkaKDRZ: the logging program.
 #include "core/clock.h"
 #include "core/ui/qtprompter.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "entry/ui/hauptform.h"
 #include "exchange/ui/exportcommands.h"
 #include "logmgmt/backup.h"

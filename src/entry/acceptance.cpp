@@ -4,7 +4,7 @@
 #include "core/errorbox.h"
 #include "core/logfile.h"
 #include "core/numbers.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "scoring/tally.h"
 
 namespace vk {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/separators.h"
+#include "session/entryfield.h"
 
 #include <QChar>
 #include <QString>
@@ -10,8 +11,6 @@
 
 namespace vk {
 
-// The fields of the entry line.
-enum class EntryField { None, Date, Time, Band, Mode, Call, RstSent, RstRcvd, District, Qsl, Note, Operator };
 
 // What the entry line does with one typed character.
 struct KeyDecision {

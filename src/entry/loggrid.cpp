@@ -2,7 +2,7 @@
 
 #include "core/logstore.h"
 #include "core/numbers.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "scoring/tally.h"
 
 #include <QLocale>

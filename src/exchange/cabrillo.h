@@ -2,7 +2,7 @@
 
 #include "core/qsorecord.h"
 #include "core/stationheader.h"
-#include "exchange/programinfo.h"
+#include "core/programinfo.h"
 
 #include <QDate>
 #include <QString>

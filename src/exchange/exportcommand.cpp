@@ -11,11 +11,6 @@ namespace vk {
 
 QString NoEntriesText() { return QStringLiteral("Keine Logeinträge vorhanden zu exportieren!"); }
 
-QString SavedFileQuestion(const QString& path) {
-  return QStringLiteral("Datei gespeichert unter\n") + path +
-         QStringLiteral("\n\nSoll die Datei im Editor geöffnet werden?");
-}
-
 QString CabrilloFileName(const QString& chosen) {
   return WithExtension(chosen, QStringLiteral(".log"), QStringLiteral(".LOG"));
 }
@@ -29,21 +24,6 @@ double ClaimedScore(const Session& s) { return ComputeSummary(s.tally, s.distric
 QStringList SessionCabrilloLines(const Session& s, const std::vector<int>& displayOrder, const ProgramInfo& program) {
   return CabrilloLines(s.store.Header, RowsInOrder(s.store, displayOrder), ClaimedScore(s), program,
                        s.clock->now().date());
-}
-
-bool WriteTextAndOffer(Prompter& prompter, const QString& path, const std::function<QStringList()>& build,
-                       const OpenFileFn& open) {
-  {
-    BusyPointer busy(prompter);
-    QByteArray bytes;
-    if (!RunStep(prompter, [&] { bytes = TextFileBytes(build()); }))
-      return false;
-    if (!RunStep(prompter, [&] { SaveFileAtomically(path, bytes); }))
-      return false;
-  }
-  if (prompter.message(SavedFileQuestion(path), Icon::Question, Buttons::YesNo) == Answer::Yes && open)
-    open(path);
-  return true;
 }
 
 namespace {

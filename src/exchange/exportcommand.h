@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/prompter.h"
-#include "entry/session.h"
-#include "exchange/programinfo.h"
+#include "core/textfile.h"
+#include "session/session.h"
+#include "core/programinfo.h"
 
 #include <QDate>
 #include <QString>
@@ -13,14 +14,9 @@
 
 namespace vk {
 
-// Opens a written file with the desktop's program for it (the window side
-// passes the shell; tests pass a recorder).
-using OpenFileFn = std::function<void(const QString& path)>;
 
 // "Keine Logeinträge vorhanden zu exportieren!"
 QString NoEntriesText();
-// "Datei gespeichert unter", the path, an empty line, the question to open it.
-QString SavedFileQuestion(const QString& path);
 
 // The target name: a name not ending in ".log" / ".adi" (any case) gets ".LOG" / ".ADI".
 QString CabrilloFileName(const QString& chosen);
@@ -45,9 +41,5 @@ QString ExportCabrilloFile(Session& s, const std::vector<int>& displayOrder, con
 QString ExportAdifFile(Session& s, const std::vector<int>& displayOrder, const OpenFileFn& open,
                        const ProgramInfo& program = ProgramInfo::Current());
 
-// Writes the lines as a text file under the common error box and asks whether
-// to open it. Returns false when the write was cancelled.
-bool WriteTextAndOffer(Prompter& prompter, const QString& path, const std::function<QStringList()>& build,
-                       const OpenFileFn& open);
 
 } // namespace vk

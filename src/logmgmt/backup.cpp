@@ -3,7 +3,7 @@
 #include "core/datafolder.h"
 #include "core/errorbox.h"
 #include "core/vkerror.h"
-#include "entry/session.h"
+#include "session/session.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "core/datafolder.h"
 #include "core/errorbox.h"
 #include "core/vkerror.h"
-#include "entry/session.h"
-#include "logmgmt/filenames.h"
+#include "session/session.h"
+#include "core/filenames.h"
 
 #include <QDir>
 #include <QFileInfo>

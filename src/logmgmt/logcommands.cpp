@@ -1,7 +1,7 @@
 #include "logmgmt/logcommands.h"
 
 #include "core/logfile.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "logmgmt/lognewopen_logic.h"
 #include "scoring/tally.h"
 

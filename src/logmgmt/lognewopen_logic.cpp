@@ -5,8 +5,8 @@
 #include "core/errorbox.h"
 #include "core/logstore.h"
 #include "core/vkerror.h"
-#include "entry/session.h"
-#include "logmgmt/filenames.h"
+#include "session/session.h"
+#include "core/filenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +19,6 @@ namespace vk {
 
 namespace {
 
-const QString kPathe = QStringLiteral("Pathe");
-const QString kLastLogFile = QStringLiteral("LastLogFile");
 const QString kEinstellungen = QStringLiteral("Einstellungen");
 const QString kLastLogOpen = QStringLiteral("LastLogOpen");
 
@@ -81,9 +79,6 @@ QString SameDayQuestionText(const QString& lastLog) {
   return lines.join(QStringLiteral("\r\n"));
 }
 
-QString LastLogName(const Session& session) { return session.settings.ReadText(kPathe, kLastLogFile); }
-
-void WriteLastLogName(Session& session, const QString& name) { session.settings.WriteText(kPathe, kLastLogFile, name); }
 
 SameDayAnswer AskSameDayQuestion(Session& session) {
   const QDate today = session.clock->now().date();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/lastlog.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -37,9 +39,6 @@ QString SameDayQuestionText(const QString& lastLog);
 // whether to go on in that log. The answer LoadLast means: use LastLogName().
 SameDayAnswer AskSameDayQuestion(Session& session);
 
-// "Pathe"/"LastLogFile".
-QString LastLogName(const Session& session);
-void WriteLastLogName(Session& session, const QString& name);
 
 // The rules of the log file dialog `LogNewOpen`; the window binds widgets to it.
 // Rows are positions in files(), which is refreshed only by load(), refresh()

@@ -1,6 +1,7 @@
 #include "scoring/resulttext.h"
 
-#include "exchange/exportrows.h"
+#include "core/logrows.h"
+#include "core/textfile.h"
 
 namespace vk {
 
@@ -84,16 +85,15 @@ QString ResultFileName(const QString& chosen) {
   return WithExtension(chosen, QStringLiteral(".txt"), QStringLiteral(".txt"));
 }
 
-QString WriteResultText(Session& s, const ScoreSummary& shown, const OpenFileFn& open, const ProgramInfo& program) {
-  Prompter& p = *s.prompter;
+QString WriteResultText(Prompter& p, const LogStore& store, const ScoreTally& tally, int year,
+                        const ScoreSummary& shown, const OpenFileFn& open, const ProgramInfo& program) {
   const QString chosen = p.saveFile(QStringLiteral("*.txt (Textdateien)|*.txt"), QString(),
                                     QStringLiteral("Ergebnis in Datei speichern"), {});
   if (chosen.isEmpty())
     return {};
   const QString path = ResultFileName(chosen);
-  const int year = s.clock->now().date().year();
   const bool written = WriteTextAndOffer(
-      p, path, [&] { return ResultTextLines(s.store, s.tally, shown, program, year); }, open);
+      p, path, [&] { return ResultTextLines(store, tally, shown, program, year); }, open);
   return written ? path : QString();
 }
 

@@ -3,9 +3,8 @@
 #include "core/logstore.h"
 #include "core/prompter.h"
 #include "core/stationheader.h"
-#include "entry/session.h"
-#include "exchange/exportcommand.h"
-#include "exchange/programinfo.h"
+#include "core/textfile.h"
+#include "core/programinfo.h"
 #include "scoring/tally.h"
 
 #include <QString>
@@ -36,7 +35,9 @@ QString ResultFileName(const QString& chosen);
 // The save button of the result window: asks for the file, writes the result
 // text of the shown summary and offers to open it. Returns the path written, or
 // an empty text when nothing was written.
-QString WriteResultText(Session& s, const ScoreSummary& shown, const OpenFileFn& open,
+// `year` is the program clock's year.
+QString WriteResultText(Prompter& p, const LogStore& store, const ScoreTally& tally, int year,
+                        const ScoreSummary& shown, const OpenFileFn& open,
                         const ProgramInfo& program = ProgramInfo::Current());
 
 } // namespace vk

@@ -7,9 +7,9 @@
 #include "core/numbers.h"
 #include "core/prompter.h"
 #include "core/vkerror.h"
-#include "entry/session.h"
-#include "logmgmt/filenames.h"
-#include "logmgmt/lognewopen_logic.h"
+#include "session/session.h"
+#include "core/filenames.h"
+#include "session/lastlog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "core/logfile.h"
 #include "entry/acceptance.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "support/fakeclock.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"

@@ -1,5 +1,5 @@
 #include "entry/loggrid.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "support/fakeclock.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"

@@ -1,5 +1,5 @@
 #include "core/logfile.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "entry/ui/hauptform.h"
 #include "exchange/exportcommand.h"
 #include "support/fakeclock.h"

@@ -162,7 +162,7 @@ TEST_F(ExportTest, ResultTextWritesTheShownSummary) {
     prompter.expectSaveFile(dir.path(QString::fromLatin1(chosen)));
     prompter.expect(SavedFileQuestion(dir.path(QString::fromLatin1(target))), Answer::Yes, Icon::Question,
                     Buttons::YesNo);
-    EXPECT_EQ(WriteResultText(s, shown, open, program), dir.path(QString::fromLatin1(target)));
+    EXPECT_EQ(WriteResultText(prompter, s.store, s.tally, 2026, shown, open, program), dir.path(QString::fromLatin1(target)));
   }
   EXPECT_EQ(Joined(opened), Joined({dir.path(QStringLiteral("ergebnis.txt")), dir.path(QStringLiteral("ERG.TXT"))}));
   ASSERT_EQ(prompter.saveDialogs.size(), 2u);
@@ -172,5 +172,5 @@ TEST_F(ExportTest, ResultTextWritesTheShownSummary) {
             TextFileBytes(ResultTextLines(s.store, s.tally, shown, program, 2026)));
 
   prompter.expectSaveFile(QString());
-  EXPECT_EQ(WriteResultText(s, shown, open, program), QString());
+  EXPECT_EQ(WriteResultText(prompter, s.store, s.tally, 2026, shown, open, program), QString());
 }

@@ -1,6 +1,6 @@
 #include "core/logfile.h"
 #include "logmgmt/lognewopen_logic.h"
-#include "logmgmt/ui/clicklabel.h"
+#include "core/ui/clicklabel.h"
 #include "station/ui/stationlog.h"
 #include "support/logsession.h"
 

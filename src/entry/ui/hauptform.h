@@ -3,7 +3,7 @@
 #include "entry/acceptance.h"
 #include "entry/entryrules.h"
 #include "entry/loggrid.h"
-#include "entry/session.h"
+#include "session/session.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,12 +2,9 @@
 
 #include "exchange/exportcommand.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace vk {
 
-void OpenWithDesktop(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 // The prompter places its boxes and dialogs over the active window, which is
 // the parent when the command comes from its menu.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "entry/session.h"
+#include "core/ui/desktop.h"
+#include "session/session.h"
 
 #include <QString>
 #include <QWidget>
@@ -17,7 +18,5 @@ namespace vk {
 void ExportCabrillo(Session& s, const std::vector<int>& displayOrder, QWidget* parent = nullptr);
 void ExportAdif(Session& s, const std::vector<int>& displayOrder, QWidget* parent = nullptr);
 
-// Opens a file with the desktop's program for it.
-void OpenWithDesktop(const QString& path);
 
 } // namespace vk

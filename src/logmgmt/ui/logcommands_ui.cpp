@@ -2,7 +2,7 @@
 
 #include "core/errorbox.h"
 #include "core/vkerror.h"
-#include "entry/session.h"
+#include "session/session.h"
 #include "logmgmt/ui/lognewopen.h"
 #include "station/ui/stationlog.h"
 

@@ -1,7 +1,7 @@
 #include "logmgmt/ui/lognewopen.h"
 
-#include "entry/session.h"
-#include "logmgmt/ui/clicklabel.h"
+#include "session/session.h"
+#include "core/ui/clicklabel.h"
 #include "station/ui/stationlog.h"
 
 #include <QEvent>

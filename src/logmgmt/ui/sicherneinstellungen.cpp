@@ -1,7 +1,7 @@
 #include "logmgmt/ui/sicherneinstellungen.h"
 
 #include "core/errorbox.h"
-#include "entry/session.h"
+#include "session/session.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "scoring/ui/resultwindow.h"
 
 #include "core/errorbox.h"
-#include "exchange/ui/exportcommands.h"
+#include "core/ui/desktop.h"
 #include "scoring/resulttext.h"
 #include "scoring/resultview.h"
 
@@ -325,6 +325,8 @@ void Statistik::fill() {
   m_shown = s;
 }
 
-void Statistik::saveResultText() { WriteResultText(m_s, m_shown, m_open); }
+void Statistik::saveResultText() {
+  WriteResultText(*m_s.prompter, m_s.store, m_s.tally, m_s.clock->now().date().year(), m_shown, m_open);
+}
 
 } // namespace vk

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "entry/session.h"
-#include "exchange/exportcommand.h"
+#include "session/session.h"
+#include "core/textfile.h"
 #include "scoring/bandcolours.h"
 #include "scoring/tally.h"
 

@@ -1,7 +1,7 @@
 #include "station/ui/stationlog.h"
 
-#include "entry/session.h"
-#include "logmgmt/ui/clicklabel.h"
+#include "session/session.h"
+#include "core/ui/clicklabel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "logmgmt/filenames.h"
+#include "core/filenames.h"
 
 #include "core/codepage.h"
 

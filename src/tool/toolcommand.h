@@ -1,0 +1,95 @@
+#pragma once
+
+// The subcommands of vkdrz. Each lives in a file of its own in this folder and
+// registers itself with VK_TOOL_COMMAND; main() looks the name up here.
+
+#include "core/datafolder.h"
+#include "core/districts.h"
+#include "core/logstore.h"
+#include "core/separators.h"
+#include "scoring/tally.h"
+#include "tool/consoleprompter.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace vk::tool {
+
+// Exit codes shared by every subcommand.
+constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1; // the command ran and said no (a refused file, a failed check)
+constexpr int kExitUsage = 2;   // bad arguments, a missing file, a failed write
+
+// The command line after the subcommand's name, split into positional
+// arguments and options ("--name VALUE" or flags "--name").
+struct ToolArgs {
+  QStringList positional;
+  QHash<QString, QString> options; // option name (with dashes) -> value ("" for a flag)
+
+  bool has(const QString& name) const { return options.contains(name); }
+  QString value(const QString& name) const { return options.value(name); }
+  // "--districts", as every command that counts a log takes it.
+  QString districts() const { return value(QStringLiteral("--districts")); }
+  QString output() const { return value(QStringLiteral("-o")); }
+};
+
+// Splits `argv` by the options a command knows: `withValue` take the next
+// argument, `flags` take none. Anything else starting with "-" is an error,
+// as is a wrong number of positional arguments (between minPositional and
+// maxPositional). nullopt means: print the usage and exit 2.
+std::optional<ToolArgs> ParseToolArgs(const QStringList& argv, const QSet<QString>& withValue,
+                                      const QSet<QString>& flags = {}, int minPositional = 1,
+                                      int maxPositional = 1);
+
+struct ToolContext {
+  ConsolePrompter prompter;
+  DateTimeSeparators seps = DateTimeSeparators::FromSystem();
+};
+
+using ToolFn = int (*)(const QStringList& argv, ToolContext& ctx);
+
+struct ToolCommand {
+  const char* name;
+  const char* usage; // one line, after "vkdrz "
+  ToolFn run;
+};
+
+// All registered subcommands, in the order of their names.
+std::vector<ToolCommand> ToolCommands();
+
+struct ToolRegistration {
+  ToolRegistration(const char* name, const char* usage, ToolFn run);
+};
+
+#define VK_TOOL_CONCAT2(a, b) a##b
+#define VK_TOOL_CONCAT(a, b) VK_TOOL_CONCAT2(a, b)
+#define VK_TOOL_COMMAND(name, usage, fn) \
+  static const ::vk::tool::ToolRegistration VK_TOOL_CONCAT(vkToolRegistration_, __LINE__){name, usage, fn}
+
+// Prints the usage of every command on stderr and returns kExitUsage.
+int Usage();
+// One line on stderr (UTF-8).
+void PrintErr(const QString& text);
+
+// The district file: `given`, else the data folder's, else the shipped one.
+QString DistrictFile(const QString& given);
+// The folders of this installation as the program resolves them, with the
+// program's settings file ("VelkaKDRZ.INI"), not one named after vkdrz.
+DataFolder ToolFolders();
+
+// Writes the bytes to `output` atomically, or to stdout when it is empty.
+bool WriteOut(const QString& output, const QByteArray& bytes);
+
+// Loads the log; prints the refusal or error and returns false when it fails.
+bool LoadLog(const QString& path, LogStore& store, ToolContext& ctx);
+// Loads the log and the districts and counts the log; prints why not and
+// returns false when any of it fails.
+bool LoadAndCount(const QString& path, const QString& districtsGiven, LogStore& store, DistrictTable& districts,
+                  ScoreTally& tally, ToolContext& ctx);
+
+} // namespace vk::tool
