@@ -8,7 +8,7 @@
 #include "core/districts.h"
 #include "core/logfile.h"
 #include "core/logstore.h"
-#include "entry/dupecheck.h"
+#include "session/dupecheck.h"
 #include "scoring/tally.h"
 #include "benchsupport.h"
 

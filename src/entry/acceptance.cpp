@@ -4,8 +4,9 @@
 #include "core/errorbox.h"
 #include "core/logfile.h"
 #include "core/numbers.h"
-#include "session/session.h"
 #include "scoring/tally.h"
+#include "session/qsochecks.h"
+#include "session/session.h"
 
 namespace vk {
 
@@ -27,35 +28,17 @@ AcceptOutcome Refuse(const QString& status, EntryField focus) {
 AcceptOutcome Uebernehmen(Session& s, const EntryValues& e, LogGrid& grid, bool ownStateStation,
                           const AcceptHooks& hooks) {
   const QString call = e.call.trimmed();
-  const QString district = e.district.trimmed();
 
-  // Checks, in this order; the first that fails ends the procedure.
-  if (call.size() < 3 || call.startsWith(QLatin1String("OEOE")))
-    return Refuse(InvalidCallText(), EntryField::Call);
-  if (e.bandText.trimmed().size() < 2)
-    return Refuse(QStringLiteral("BAND ungültig"), EntryField::Band);
-  if (e.modeText.trimmed().size() < 2)
-    return Refuse(QStringLiteral("MODE ungültig"), EntryField::Mode);
-  if (e.rstSent.trimmed().size() < 2)
-    return Refuse(QStringLiteral("RSTs ungültig"), EntryField::RstSent);
-  if (e.rstRcvd.trimmed().size() < 2)
-    return Refuse(QStringLiteral("RSTe ungültig"), EntryField::RstRcvd);
-  // The code must be one of the table's codes, not just any two characters of
-  // the code text (such as "A;").
-  const int districtIndex = district.size() == 2 ? s.districts.DistrictIndex(district) : 0;
-  if (districtIndex == 0 || s.districts[districtIndex].Code != district)
-    return Refuse(QStringLiteral("BEZIRK ungültig"), EntryField::District);
-  const int band = int(LeadingNumber(e.bandText));
-  if (auto violation = BandRuleViolation(call, band, ownStateStation ? kEntryClassStateStation : 0)) {
-    s.prompter->message(*violation, Icon::Information, Buttons::Ok);
-    return Refuse(QString(), EntryField::Band);
+  // Checks, in this order; the first that fails ends the procedure. The band
+  // rules are told in a message box, the others in the status line.
+  const QsoCheck rules = CheckQsoFields(
+      {e.call, e.bandText, e.modeText, e.rstSent, e.rstRcvd, e.district, e.time, e.date}, s.districts, ownStateStation);
+  if (!rules.ok) {
+    if (!rules.boxText.isEmpty())
+      s.prompter->message(rules.boxText, Icon::Information, Buttons::Ok);
+    return Refuse(rules.status, rules.focus);
   }
-  const auto time = ParseTimeOfDay(e.time.trimmed());
-  if (!time)
-    return Refuse(QStringLiteral("Zeit Ungültige"), EntryField::Time);
-  const auto date = ParseDate(e.date.trimmed());
-  if (!date)
-    return Refuse(QStringLiteral("Datum Ungültige"), EntryField::Date);
+  const int band = rules.band;
 
   AcceptOutcome out;
   if (s.store.FindCall(call) != 0) {
@@ -79,8 +62,8 @@ AcceptOutcome Uebernehmen(Session& s, const EntryValues& e, LogGrid& grid, bool 
   r.Call = call.toUpper().left(13);
   r.Band = std::int16_t(band);
   r.District = FitDistrict(e.district.left(2));
-  r.QsoDate = s.seps.FormatDate(*date);
-  r.QsoTime = s.seps.FormatTime(*time);
+  r.QsoDate = s.seps.FormatDate(rules.date);
+  r.QsoTime = s.seps.FormatTime(rules.time);
   r.RstSent = e.rstSent.toUpper().left(4);
   r.RstRcvd = e.rstRcvd.toUpper().left(4);
   r.Qsl = std::int16_t(e.qsl);
@@ -134,10 +117,23 @@ AcceptOutcome Uebernehmen(Session& s, const EntryValues& e, LogGrid& grid, bool 
 
   // Grid row, as typed.
   GridRow row;
-  row.cells = {e.date.trimmed(), e.time.trimmed(), e.bandText.trimmed(), e.modeText.trimmed(), call,
-               e.rstSent.trimmed(), e.rstRcvd.trimmed(), e.district, QString::number(e.qsl), e.note,
-               e.opCall.trimmed(), QString(), e.modeText.trimmed(), QStringLiteral("0"), FormatSingle(r.FreqKhz),
-               QStringLiteral("0"), FormatSingle(r.SeqNo)};
+  row.cells = {e.date.trimmed(),
+               e.time.trimmed(),
+               e.bandText.trimmed(),
+               e.modeText.trimmed(),
+               call,
+               e.rstSent.trimmed(),
+               e.rstRcvd.trimmed(),
+               e.district,
+               QString::number(e.qsl),
+               e.note,
+               e.opCall.trimmed(),
+               QString(),
+               e.modeText.trimmed(),
+               QStringLiteral("0"),
+               FormatSingle(r.FreqKhz),
+               QStringLiteral("0"),
+               FormatSingle(r.SeqNo)};
   if (out.dupe) {
     row.dupeRed = true;
     row.cells[kDupeColumn] = QStringLiteral("Dupe");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry/dupecheck.h"
+#include "session/dupecheck.h"
 #include "entry/entryrules.h"
 #include "entry/loggrid.h"
 

@@ -1,5 +1,5 @@
 #include "core/vkerror.h"
-#include "entry/dupecheck.h"
+#include "session/dupecheck.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

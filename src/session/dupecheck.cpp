@@ -1,4 +1,4 @@
-#include "entry/dupecheck.h"
+#include "session/dupecheck.h"
 
 #include "core/contest.h"
 #include "core/numbers.h"
