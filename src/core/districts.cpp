@@ -35,7 +35,10 @@ int DistrictTable::DistrictIndex(QStringView code) const {
   const qsizetype at = QStringView(DistrictCodes).indexOf(code);
   if (at < 0)
     return 0;
-  return int(RoundHalfEven(double(at + 1) / 3.0));
+  // A code text made odd by a ";" inside a code can put the match past the last
+  // district; that is no district.
+  const int i = int(RoundHalfEven(double(at + 1) / 3.0));
+  return i <= count() ? i : 0;
 }
 
 namespace {

@@ -348,8 +348,8 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
         r.OpCall = pool.get(part(11));
         r.Note = pool.get(part(12));
         r.Reserved13 = pool.get(part(13));
-        r.FreqKhz = float(LeadingNumber(part(14)));
-        r.Reserved15 = float(LeadingNumber(part(15)));
+        r.FreqKhz = ToSingle(LeadingNumber(part(14)));
+        r.Reserved15 = ToSingle(LeadingNumber(part(15)));
         r.Extra16 = pool.get(part(16));
         r.Extra17 = pool.get(part(17));
         r.Extra18 = pool.get(part(18));

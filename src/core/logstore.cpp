@@ -77,8 +77,10 @@ void LogStore::UndoAppend(int index, qsizetype indexSize, qsizetype textSize) {
 }
 
 QString FormatSingle(float value) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  // Shortest digits that read back as the same value, never in exponent form
+  // (the reader takes "1e+05" as 1).
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   return QString::fromLatin1(buf, res.ptr - buf);
 }
 

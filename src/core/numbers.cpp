@@ -69,6 +69,12 @@ std::int16_t ToInt16(double v) {
   return static_cast<std::int16_t>(r);
 }
 
+float ToSingle(double v) {
+  if (!(std::fabs(v) <= double(std::numeric_limits<float>::max())))
+    throw VkError(OverflowText());
+  return float(v);
+}
+
 bool IsNumeric(QStringView text) {
   text = text.trimmed();
   if (text.isEmpty())

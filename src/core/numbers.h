@@ -20,6 +20,10 @@ double RoundHalfEven(double v);
 // ("Überlauf") when out of range.
 std::int16_t ToInt16(double v);
 
+// Converts to a single-precision value; throws VkError ("Überlauf") beyond its
+// range.
+float ToSingle(double v);
+
 // Whether the whole text (blanks around it allowed) is a decimal number.
 bool IsNumeric(QStringView text);
 

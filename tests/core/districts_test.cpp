@@ -31,6 +31,12 @@ TEST(Districts, ThreeLinesGiveThreeEntriesAndTheCodeText) {
   EXPECT_EQ(t.DistrictIndex(u"CC"), 3);
   EXPECT_EQ(t.DistrictIndex(u"XX"), 0);
   EXPECT_EQ(t.DistrictIndex(u"  "), 0);
+
+  // A match past the last code (the ";" of a one-district table) is no district.
+  DistrictTable one;
+  ASSERT_TRUE(LoadDistricts(dir.writeText(QStringLiteral("one.txt"), QStringLiteral("ES;1;2;Eisenstadt;1;\r\n")),
+                            one, prompter));
+  EXPECT_EQ(one.DistrictIndex(u";"), 0);
 }
 
 TEST(Districts, ALineWithoutSemicolonAfterTheNameEndsTheLoading) {

@@ -224,6 +224,13 @@ TEST_F(LogFileTest, ConversionErrorsShowTheErrorBox) {
   EXPECT_EQ(store.CallIndex, QStringLiteral("¶"));
 }
 
+TEST_F(LogFileTest, AFrequencyBeyondTheSinglePrecisionRangeIsAnOverflow) {
+  QString line = Line("OE1ABC");
+  line.replace(QStringLiteral("¶3500¶"), QStringLiteral("¶1") + QString(60, QLatin1Char('0')) + QStringLiteral("¶"));
+  prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Überlauf"));
+  EXPECT_EQ(read(HeaderText() + line), ReadResult::Cancelled);
+}
+
 TEST_F(LogFileTest, AMissingFileShowsTheErrorBox) {
   prompter.expectErrorBox(Answer::Cancel, QStringLiteral("nix.VKDRZ"));
   EXPECT_EQ(ReadLogFile(store, dir.path(QStringLiteral("nix.VKDRZ")), prompter, kSeps), ReadResult::Cancelled);

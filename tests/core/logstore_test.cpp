@@ -1,6 +1,7 @@
 #include "core/logfile.h"
 #include "core/logstore.h"
 #include "support/fixtures.h"
+#include "support/scriptedprompter.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +98,29 @@ TEST(LogStoreTest, FrequenciesAreWrittenAsShortestText) {
   EXPECT_EQ(FormatSingle(3512.5f), QStringLiteral("3512.5"));
   EXPECT_EQ(FormatSingle(0), QStringLiteral("0"));
   EXPECT_EQ(FormatSingle(7012.1f), QStringLiteral("7012.1"));
+}
+
+TEST(LogStoreTest, FrequenciesOfAnySizeAreWrittenInPlainDigitsAndReadBack) {
+  // The shortest text used to switch to exponent form from 100000 on ("1e+05"),
+  // which the reader took as 1.
+  const std::vector<std::pair<float, QString>> cases = {
+      {7000, "7000"},     {3512.5f, "3512.5"}, {99999, "99999"},       {100000, "100000"}, {145500, "145500"},
+      {1296000, "1296000"}, {10368100, "10368100"}, {0.5f, "0.5"}, {0, "0"}};
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(FormatSingle(value), text);
+    QsoRecord r = Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("WI"), QStringLiteral("06:00:00"));
+    r.FreqKhz = value;
+    r.Reserved15 = value;
+    LogStore written;
+    written.Header = Header();
+    written.Records.push_back(r);
+    BuildLogText(written, true);
+    LogStore read;
+    ScriptedPrompter prompter;
+    ASSERT_EQ(ParseLogBytes(read, written.LogBytes(), prompter, DateTimeSeparators{}), ReadResult::Loaded);
+    ASSERT_EQ(read.Records.size(), 1u);
+    EXPECT_EQ(read.Records[0].FreqKhz, value);
+    EXPECT_EQ(read.Records[0].Reserved15, value);
+  }
 }
