@@ -3,18 +3,33 @@
 #include "tool/toolcommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <memory>
 
 using namespace vk::tool;
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = QCoreApplication::arguments();
-  if (args.size() < 2)
+  const ToolCommand* command = nullptr;
+  const std::vector<ToolCommand> commands = ToolCommands();
+  if (argc >= 2)
+    for (const ToolCommand& c : commands)
+      if (std::strcmp(argv[1], c.name) == 0)
+        command = &c;
+
+  // Only the commands that draw need Qt's GUI part; they draw offscreen, so
+  // no display is needed for any command.
+  std::unique_ptr<QCoreApplication> app;
+  if (command && command->gui) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  if (!command)
     return Usage();
-  for (const ToolCommand& c : ToolCommands())
-    if (args[1] == QLatin1String(c.name)) {
-      ToolContext ctx;
-      return c.run(args.mid(2), ctx);
-    }
-  return Usage();
+  ToolContext ctx;
+  return command->run(QCoreApplication::arguments().mid(2), ctx);
 }

@@ -21,8 +21,8 @@ std::vector<ToolCommand>& Registry() {
 
 } // namespace
 
-ToolRegistration::ToolRegistration(const char* name, const char* usage, ToolFn run) {
-  Registry().push_back({name, usage, run});
+ToolRegistration::ToolRegistration(const char* name, const char* usage, ToolFn run, bool gui) {
+  Registry().push_back({name, usage, run, gui});
 }
 
 std::vector<ToolCommand> ToolCommands() {

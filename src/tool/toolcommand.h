@@ -57,19 +57,26 @@ struct ToolCommand {
   const char* name;
   const char* usage; // one line, after "vkdrz "
   ToolFn run;
+  // Draws pictures or pages: runs under a QGuiApplication (offscreen) instead
+  // of a QCoreApplication.
+  bool gui = false;
 };
 
 // All registered subcommands, in the order of their names.
 std::vector<ToolCommand> ToolCommands();
 
 struct ToolRegistration {
-  ToolRegistration(const char* name, const char* usage, ToolFn run);
+  ToolRegistration(const char* name, const char* usage, ToolFn run, bool gui = false);
 };
 
 #define VK_TOOL_CONCAT2(a, b) a##b
 #define VK_TOOL_CONCAT(a, b) VK_TOOL_CONCAT2(a, b)
+// clang-format off
 #define VK_TOOL_COMMAND(name, usage, fn) \
   static const ::vk::tool::ToolRegistration VK_TOOL_CONCAT(vkToolRegistration_, __LINE__){name, usage, fn}
+#define VK_TOOL_GUI_COMMAND(name, usage, fn) \
+  static const ::vk::tool::ToolRegistration VK_TOOL_CONCAT(vkToolRegistration_, __LINE__){name, usage, fn, true}
+// clang-format on
 
 // Prints the usage of every command on stderr and returns kExitUsage.
 int Usage();

@@ -1,0 +1,99 @@
+#include "core/ui/printing.h"
+
+#include "core/errorbox.h"
+#include "core/vkerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace vk {
+
+namespace {
+
+void Setup(QPrinter& printer, const PrintSetup& setup) {
+  printer.setDocName(setup.name);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(setup.orientation);
+  printer.setFullPage(setup.fullPage);
+}
+
+// Paints on a prepared printer; throws with `failure` when the device cannot
+// be opened or finished.
+void PaintOn(QPrinter& printer, const PaintPagesFn& paint, const QString& failure) {
+  QPainter painter;
+  if (!painter.begin(&printer))
+    throw VkError(failure);
+  try {
+    paint(painter, printer);
+  } catch (...) {
+    printer.abort();
+    painter.end();
+    throw;
+  }
+  if (!painter.end())
+    throw VkError(failure);
+}
+
+} // namespace
+
+bool HasDefaultPrinter() { return !QPrinterInfo::defaultPrinter().isNull(); }
+
+void WritePdf(const QString& path, const PrintSetup& setup, const PaintPagesFn& paint) {
+  const QString failure =
+      QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path) + QStringLiteral(" kann nicht geschrieben werden.");
+  const QString part = path + QStringLiteral(".part");
+  QFile::remove(part);
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(part);
+    Setup(printer, setup);
+    PaintOn(printer, paint, failure);
+  }
+  if (!QFileInfo::exists(part))
+    throw VkError(failure);
+  QFile::remove(path);
+  if (!QFile::rename(part, path)) {
+    QFile::remove(part);
+    throw VkError(failure);
+  }
+}
+
+QString SavedAsPdfText(const QString& path) {
+  return QStringLiteral("Es ist kein Drucker eingerichtet.\n\nDer Ausdruck wurde als PDF-Datei gespeichert:\n") +
+         QDir::toNativeSeparators(path) +
+         QStringLiteral("\n\nDie Datei wird jetzt mit dem PDF-Anzeigeprogramm geöffnet und kann von dort gedruckt "
+                        "oder versendet werden.");
+}
+
+PrintOutcome PrintPages(Prompter& prompter, const QString& tmpFolder, const PrintSetup& setup,
+                        const PaintPagesFn& paint, const OpenFileFn& open) {
+  if (HasDefaultPrinter()) {
+    const bool done = RunStep(prompter, [&] {
+      QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+      Setup(printer, setup);
+      PaintOn(printer, paint, QStringLiteral("Der Drucker ist nicht bereit."));
+    });
+    return done ? PrintOutcome::Printed : PrintOutcome::Cancelled;
+  }
+  const QString path = QDir(tmpFolder).filePath(setup.name + QStringLiteral(".pdf"));
+  const bool done = RunStep(prompter, [&] {
+    QDir().mkpath(tmpFolder);
+    WritePdf(path, setup, paint);
+  });
+  if (!done)
+    return PrintOutcome::Cancelled;
+  prompter.message(SavedAsPdfText(path), Icon::Information, Buttons::Ok);
+  if (open)
+    open(path);
+  return PrintOutcome::SavedAsPdf;
+}
+
+double DotsPerMm(const QPainter& painter) { return painter.device()->logicalDpiX() / 25.4; }
+
+} // namespace vk
