@@ -1,0 +1,25 @@
+#include "net/offthread.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <memory>
+
+namespace vk {
+
+void RunKeepingEventsAlive(const std::function<void()>& work) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) {
+    work();
+    return;
+  }
+  QEventLoop loop;
+  std::unique_ptr<QThread> thread(QThread::create(work));
+  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+  thread->start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  thread->wait();
+}
+
+} // namespace vk
