@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/districts.h"
+#include "core/qsorecord.h"
+#include "core/separators.h"
+#include "core/settingsfile.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <vector>
+
+namespace vk {
+
+// One field of an ADIF record: its name in upper case and its value.
+struct AdifItem {
+  QString name;
+  QString value;
+  bool operator==(const AdifItem&) const = default;
+};
+using AdifFields = std::vector<AdifItem>;
+
+// An ADIF file as read: the records after the header, each a list of fields in
+// file order.
+struct AdifDocument {
+  enum Problem {
+    None,
+    NoLineBreak, // the file holds no line break at all
+    NoHeader,    // no "<EOH>"
+  };
+  Problem problem = None;
+  std::vector<AdifFields> records;
+};
+
+// Reads ADIF text. Tags and field names are read without regard to case; each
+// value is read by its declared length, so it may hold "<" and line breaks
+// between fields are no part of any value. A field whose length is no number
+// takes the text up to the next "<". Text outside tags is ignored; fields after
+// the last "<EOR>" form no record.
+AdifDocument ReadAdif(QStringView text);
+// The same from the file's bytes (Windows-1252).
+AdifDocument ReadAdifBytes(QByteArrayView bytes);
+// Reads the file; throws VkError when it cannot be read.
+AdifDocument ReadAdifFile(const QString& path);
+
+// "Datei kann nicht importiert werden." and the reason, for a file refused as a
+// whole; empty when the file can be used. At loading a file also needs a record.
+QString AdifRefusalText(const AdifDocument& doc, bool loading);
+
+// --- the mapping of ADIF fields to log fields ------------------------------------
+
+inline constexpr int kAdifMappingCount = 14;
+// Index of each mapping (the order of the templates' lines).
+enum AdifMap {
+  kMapCall = 0,
+  kMapBand = 1,
+  kMapBezirk = 2,
+  kMapDatum = 3,
+  kMapZeit = 4,
+  kMapRstGeg = 5,
+  kMapRstErh = 6,
+  kMapFrequenz = 7,
+  kMapMode = 8,
+  kMapOpCall = 9,
+  kMapDupe = 10,
+  kMapNotiz = 11,
+  kMapQsl = 12,
+  kMapMyBezirk = 13,
+};
+// The first ten mappings must be set before an import.
+inline constexpr int kAdifRequiredCount = 10;
+
+// The ADIF field names, by mapping index.
+using AdifMapping = std::array<QString, kAdifMappingCount>;
+
+// "Call:", "Band:", ... by mapping index.
+QString AdifMappingLabel(int index);
+// The ADIF name chosen when the first record has it ("CALL"); empty for none.
+QString AdifPreselection(int index);
+
+// The field names of the first record, in record order.
+QStringList FirstRecordNames(const AdifDocument& doc);
+// Sets every mapping whose pre-selected name is among `names`; others keep their text.
+void Preselect(AdifMapping& mapping, const QStringList& names);
+// The mapping as read from the first record alone.
+AdifMapping PreselectedMapping(const AdifDocument& doc);
+
+// The first required mapping that is empty, or -1.
+int MissingMapping(const AdifMapping& mapping);
+// "Weise das ADIF-Feld für " + label + " zu."
+QString MissingMappingText(int index);
+
+// A mapping text as the combo keeps it: upper case, no surrounding blanks.
+QString NormaliseMappingText(const QString& text);
+
+// Templates 1 to 4: section "ADIF" + n, one line per mapping: two digits and the text.
+QStringList AdifTemplateLines(const AdifMapping& mapping);
+void SaveAdifTemplate(const SettingsFile& settings, int n, const AdifMapping& mapping);
+// Applies the template's lines; false (mapping unchanged) when it has none.
+bool LoadAdifTemplate(const SettingsFile& settings, int n, AdifMapping& mapping);
+// Applies template lines as read from a section.
+bool ApplyAdifTemplateLines(const QStringList& lines, AdifMapping& mapping);
+
+// --- checks and conversion -----------------------------------------------------
+
+// The outcome for one record: the error text of the first failing field, or the
+// converted record.
+struct AdifConversion {
+  bool ok = false;
+  QString error;
+  QsoRecord record;
+};
+
+// Checks the record's mapped fields in record order and converts it. A
+// frequency of 0 (or none) becomes the lower edge of the record's own band.
+AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& mapping, const DistrictTable& districts,
+                                 const DateTimeSeparators& seps);
+
+// The value of the field mapped to `index`, or empty.
+QString MappedValue(const AdifFields& fields, const AdifMapping& mapping, int index);
+
+} // namespace vk
