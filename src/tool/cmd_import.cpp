@@ -1,0 +1,81 @@
+// vkdrz import: ADIF records into a log, as the import window takes them.
+#include "core/logfile.h"
+#include "core/settingsfile.h"
+#include "core/vkerror.h"
+#include "exchange/adifimport.h"
+#include "exchange/adiflogimport.h"
+#include "tool/toolcommand.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace vk::tool {
+namespace {
+
+int Import(const QStringList& argv, ToolContext& ctx) {
+  const auto a = ParseToolArgs(argv, {QStringLiteral("--template"), QStringLiteral("--districts")}, {}, 2, 2);
+  if (!a)
+    return Usage();
+  int templateNumber = 0;
+  if (a->has(QStringLiteral("--template"))) {
+    bool ok = false;
+    templateNumber = a->value(QStringLiteral("--template")).toInt(&ok);
+    if (!ok || templateNumber < 1 || templateNumber > 4) {
+      PrintErr(QStringLiteral("Die Vorlage muss 1, 2, 3 oder 4 sein."));
+      return kExitUsage;
+    }
+  }
+  const QString& logPath = a->positional[0];
+  const QString& adifPath = a->positional[1];
+
+  LogStore store;
+  DistrictTable districts;
+  ScoreTally tally;
+  if (!LoadAndCount(logPath, a->districts(), store, districts, tally, ctx))
+    return kExitUsage;
+  store.FilePath = logPath;
+  if (!QFileInfo(adifPath).isFile()) {
+    PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(adifPath));
+    return kExitUsage;
+  }
+  AdifDocument doc;
+  try {
+    doc = ReadAdifFile(adifPath);
+  } catch (const VkError& e) {
+    PrintErr(e.description());
+    return kExitUsage;
+  }
+  if (const QString refusal = AdifRefusalText(doc, true); !refusal.isEmpty()) {
+    PrintErr(refusal);
+    return kExitRefused;
+  }
+
+  AdifMapping mapping = PreselectedMapping(doc);
+  if (templateNumber != 0) {
+    const SettingsFile settings(ToolFolders().settingsFile, ctx.prompter);
+    if (!LoadAdifTemplate(settings, templateNumber, mapping)) {
+      PrintErr(QStringLiteral("Die Vorlage %1 ist leer.").arg(templateNumber));
+      return kExitUsage;
+    }
+  }
+  if (const int missing = MissingMapping(mapping); missing >= 0) {
+    PrintErr(MissingMappingText(missing));
+    return kExitRefused;
+  }
+
+  const AdifImportPlan plan = PlanAdifImport(doc, mapping, store, districts, ctx.seps);
+  for (const AdifRefusal& r : plan.refused)
+    PrintErr(r.error + QLatin1Char('\t') + r.call);
+  if (!plan.records.empty() && !AppendAdifRecords(plan, store, tally, districts, ctx.prompter))
+    return kExitUsage;
+  std::printf("importiert=%zu dupes=%d vorhanden=%d fehler=%zu\n", plan.records.size(), plan.dupes, plan.present,
+              plan.refused.size());
+  return kExitOk;
+}
+
+} // namespace
+
+VK_TOOL_COMMAND("import", "import LOG DATEI.adi [--template N] [--districts DATEI]", Import);
+
+} // namespace vk::tool

@@ -1,0 +1,106 @@
+#include "core/codepage.h"
+#include "core/logfile.h"
+#include "support/fixtures.h"
+#include "support/scriptedprompter.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+struct ImportRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+struct ToolImportTest : ::testing::Test {
+  TempFolder dir;
+  QString districts = dir.writeText(QStringLiteral("bez.txt"), QStringLiteral("AA;1;1;Aach;1;\r\nBB;2;2;Bach;2;\r\n"));
+  QString logPath;
+
+  void SetUp() override {
+    LogStore s;
+    s.Header = Header();
+    s.Records.push_back(Qso("OE1OLD", 80, "AA", "06:15:00"));
+    logPath = dir.writeText(QStringLiteral("t.VKDRZ"), BuildLogText(s, true, 2026));
+  }
+
+  // vkdrz with its own data home, so a template can be put into its settings file.
+  ImportRun Run(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path(QStringLiteral("home")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VKDRZ_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  }
+
+  static QString Record(const QString& call, const QString& state, const QString& time,
+                        const QString& callField = QStringLiteral("CALL")) {
+    auto f = [](const QString& n, const QString& v) { return QStringLiteral("<%1:%2>%3").arg(n).arg(v.size()).arg(v); };
+    return f(callField, call) + f("BAND", "80m") + f("STATE", state) + f("QSO_DATE", "20260501") + f("TIME_ON", time) +
+           f("RST_SENT", "599") + f("RST_RCVD", "599") + f("FREQ", "3.520") + f("MODE", "CW") +
+           f("OPERATOR", "OE0AAA") + QStringLiteral("<EOR>\r\n");
+  }
+};
+
+} // namespace
+
+TEST_F(ToolImportTest, ImportsListsRefusalsAndAddsNothingTheSecondTime) {
+  const QString adi =
+      dir.writeText(QStringLiteral("in.adi"), QStringLiteral("header\r\n<eoh>\r\n") + Record("OE3NEW", "BB", "0700") +
+                                                  Record("OE5BAD", "ZZ", "0700") + Record("OE1OLD", "AA", "0630") +
+                                                  Record("OE1OLD", "AA", "0615"));
+  const ImportRun first = Run({"import", logPath, adi, "--districts", districts});
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+  EXPECT_EQ(first.out, "importiert=2 dupes=1 vorhanden=1 fehler=1\n");
+  EXPECT_EQ(first.err, QStringLiteral("Bezirk ungürlig\tOE5BAD\n"));
+
+  ScriptedPrompter prompter;
+  LogStore reread;
+  ASSERT_EQ(ReadLogFile(reread, logPath, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+  ASSERT_EQ(reread.Records.size(), 3u);
+  EXPECT_EQ(reread.Records[1].Call, "OE3NEW");
+  EXPECT_EQ(reread.Records[1].FreqKhz, 3520.0f);
+  EXPECT_EQ(reread.Records[2].Call, "OE1OLD");
+  EXPECT_EQ(reread.Records[2].Status, 1);
+
+  const QByteArray before = ReadBytes(logPath);
+  const ImportRun second = Run({"import", logPath, adi, "--districts", districts});
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(second.out, "importiert=0 dupes=0 vorhanden=3 fehler=1\n");
+  EXPECT_EQ(ReadBytes(logPath), before);
+}
+
+TEST_F(ToolImportTest, RefusedFilesMappingsAndTemplates) {
+  const QByteArray before = ReadBytes(logPath);
+  const QString noHeader = dir.writeText(QStringLiteral("a.adi"), Record("OE3NEW", "BB", "0700"));
+  const ImportRun refused = Run({"import", logPath, noHeader, "--districts", districts});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("Keine gültige ADIF-Datei."))) << refused.err.toStdString();
+
+  // Another logger's field name for the callsign needs a template.
+  const QString other =
+      dir.writeText(QStringLiteral("b.adi"), QStringLiteral("<EOH>\r\n") + Record("OE3NEW", "BB", "0700", "STATION"));
+  const ImportRun unmapped = Run({"import", logPath, other, "--districts", districts});
+  EXPECT_EQ(unmapped.exitCode, 1);
+  EXPECT_EQ(unmapped.err, QStringLiteral("Weise das ADIF-Feld für Call: zu.\n"));
+  EXPECT_EQ(ReadBytes(logPath), before);
+
+  ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("home/VelkaKDRZ"))));
+  dir.writeText(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), QStringLiteral("[ADIF3]\r\n00STATION\r\n"));
+  const ImportRun mapped = Run({"import", logPath, other, "--template", "3", "--districts", districts});
+  EXPECT_EQ(mapped.exitCode, 0) << mapped.err.toStdString();
+  EXPECT_EQ(mapped.out, "importiert=1 dupes=0 vorhanden=0 fehler=0\n");
+
+  EXPECT_EQ(Run({"import", logPath, other, "--template", "5"}).exitCode, 2);
+  EXPECT_EQ(Run({"import", logPath}).exitCode, 2);
+}
