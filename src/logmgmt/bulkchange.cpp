@@ -1,0 +1,264 @@
+#include "logmgmt/bulkchange.h"
+
+#include "core/contest.h"
+#include "core/logfile.h"
+#include "core/numbers.h"
+#include "logmgmt/correctionsave.h"
+#include "scoring/tally.h"
+#include "session/session.h"
+
+#include <QFile>
+
+namespace vk {
+
+QString ApplyQuestionText() { return QStringLiteral("Möchtest du die Änderungen wirklich übernehmen?"); }
+QString AppliedText() {
+  return QStringLiteral("Änderungen erfolgreich abgeschlossen\n\nDie Änderungen wurden noch nicht gespeichert.\n"
+                        "Du musst noch auf 'Speichern' klicken um die Änderungen dauerhaft zu übernehmen!");
+}
+QString SaveQuestionText() {
+  return QStringLiteral("Möchtest du die Änderungen wirklich speichern?\n\n"
+                        "Die Änderungen können dann nicht mehr rückgängig gemacht werden!");
+}
+QString CloseQuestionText() { return QStringLiteral("Möchtest du das Fenster wirklich schließen ohne zu speichern?"); }
+QString ChooseStartText() { return QStringLiteral("Wähle das QSO bei dem die Änderungen beginnen sollen."); }
+QString ChooseEndNowText() {
+  return QStringLiteral("Wähle jetzt das QSO bis zu dem die Änderungen durchgeführt werden sollen.");
+}
+
+QString DateUnitLabel(const QString& yearText, const DateTimeSeparators& seps) {
+  if (!ParseDate(QString(QStringLiteral("1.5.") + yearText)))
+    return QStringLiteral("ungültig");
+  return QStringLiteral("1") + seps.date + QStringLiteral("5") + seps.date + yearText;
+}
+
+BulkComboSetup ComboFor(BulkUnit unit, int currentYear, const QStringList& opCalls, const DateTimeSeparators& seps) {
+  BulkComboSetup c;
+  auto numbers = [&](int from, int to) {
+    for (int i = from; i <= to; ++i)
+      c.list << QString::number(i);
+  };
+  switch (unit) {
+  case BulkUnit::Hours:
+  case BulkUnit::Minutes: {
+    const bool hours = unit == BulkUnit::Hours;
+    c.valueCaption = hours ? QStringLiteral("Stunden") : QStringLiteral("Minuten");
+    c.unitLabel = QStringLiteral("+/-");
+    numbers(hours ? -24 : -60, hours ? 24 : 60);
+    c.preset = QStringLiteral("0");
+    break;
+  }
+  case BulkUnit::Date:
+    c.valueCaption = QStringLiteral("Jahr");
+    numbers(currentYear - 2, currentYear + 2);
+    c.presetIndex = 2;
+    c.preset = c.list[2];
+    c.unitLabel = DateUnitLabel(c.preset, seps);
+    break;
+  case BulkUnit::OpCall:
+    c.valueCaption = QStringLiteral("Operator-Call");
+    c.list = opCalls;
+    if (!c.list.isEmpty()) {
+      c.presetIndex = 0;
+      c.preset = c.list[0];
+    }
+    break;
+  case BulkUnit::Band:
+    c.valueCaption = QStringLiteral("Band");
+    c.list = BandNames();
+    c.presetIndex = 0;
+    c.preset = c.list[0];
+    break;
+  case BulkUnit::Mode:
+    c.valueCaption = QStringLiteral("Mode");
+    c.list = ModeNames();
+    c.presetIndex = 0;
+    c.preset = c.list[0];
+    break;
+  case BulkUnit::None:
+    break;
+  }
+  return c;
+}
+
+QStringList OperatorCallList(const Session& session) {
+  QStringList calls = session.settings.ReadSection(QStringLiteral("OPCALLs"));
+  if (!calls.isEmpty())
+    calls.removeLast();
+  return calls;
+}
+
+namespace {
+
+using Outcome = BulkChange::ApplyOutcome;
+
+Outcome Refuse(Prompter& p, const QString& text, Icon icon, bool focusCombo = true) {
+  p.message(text, icon, Buttons::Ok);
+  return {Outcome::Refused, focusCombo};
+}
+
+// A QSO number of a range label: a whole number naming an element of the copy.
+std::optional<int> QsoNumber(const QString& text, size_t count) {
+  bool ok = false;
+  const int n = text.trimmed().toInt(&ok);
+  if (!ok || n < 0 || size_t(n) >= count)
+    return std::nullopt;
+  return n;
+}
+
+// The value as a whole number other than 0, or nullopt.
+std::optional<int> NonZeroNumber(const QString& value) {
+  if (!IsNumeric(value) || LeadingNumber(value) == 0)
+    return std::nullopt;
+  const double v = RoundHalfEven(LeadingNumber(value));
+  if (v < -100000 || v > 100000)
+    return 100000; // outside every allowed range
+  return int(v);
+}
+
+} // namespace
+
+Outcome BulkChange::apply(Prompter& p, BulkUnit unit, const QString& comboText, const QString& unitLabel,
+                          const std::optional<Range>& range, const DateTimeSeparators& seps, bool interactive) {
+  const QString value = comboText.trimmed().toUpper();
+  if (value.isEmpty() || unit == BulkUnit::None)
+    return Refuse(p, QStringLiteral("Bitte einen gültigen Wert eingeben!"), Icon::Information);
+
+  size_t first = 0;
+  size_t last = m_copy.size(); // one past
+  if (range) {
+    if (range->start.trimmed().isEmpty()) {
+      p.message(QStringLiteral("Start-QSO auswählen!"), Icon::Information, Buttons::Ok);
+      return {Outcome::ChooseStart, false};
+    }
+    if (range->end.trimmed().isEmpty()) {
+      p.message(QStringLiteral("End-QSO auswählen!"), Icon::Information, Buttons::Ok);
+      return {Outcome::ChooseEnd, false};
+    }
+    const auto start = QsoNumber(range->start, m_copy.size());
+    const auto end = QsoNumber(range->end, m_copy.size());
+    if (!start || !end)
+      return Refuse(p, QStringLiteral("Es gibt kein QSO mit der Nummer %1!").arg(!start ? range->start : range->end),
+                    Icon::Critical, false);
+    if (*end < *start)
+      return Refuse(p, QStringLiteral("Start-QSO-Nummer muss kleiner sein als End-QSO-Nummer"), Icon::Critical, false);
+    first = size_t(*start);
+    last = size_t(*end) + 1;
+  }
+
+  if (interactive && p.message(ApplyQuestionText(), Icon::Question, Buttons::YesNoCancel) != Answer::Yes)
+    return {Outcome::Declined, false};
+  BusyPointer busy(p);
+
+  switch (unit) {
+  case BulkUnit::Hours:
+  case BulkUnit::Minutes: {
+    const bool hours = unit == BulkUnit::Hours;
+    const auto n = NonZeroNumber(value);
+    if (!n)
+      return Refuse(p, QStringLiteral("Zahl ungültig!"), Icon::Information);
+    const int limit = hours ? 24 : 60;
+    if (*n < -limit || *n > limit)
+      return Refuse(p, QStringLiteral("Es sind nur Zahlen von -%1 bis %1 möglich!").arg(limit), Icon::Critical);
+    const int seconds = *n * (hours ? 3600 : 60);
+    for (size_t i = first; i < last; ++i) {
+      QsoRecord& r = m_copy[i];
+      if (const auto t = ParseTimeOfDay(r.QsoTime))
+        r.QsoTime = seps.FormatTime(t->addSecs(seconds)); // wraps at midnight; the date stays
+    }
+    break;
+  }
+  case BulkUnit::Date: {
+    const auto n = NonZeroNumber(value);
+    if (!n)
+      return Refuse(p, QStringLiteral("Zahl ungültig!"), Icon::Information);
+    if (*n < 1900 || *n > 3000)
+      return Refuse(p, QStringLiteral("Es sind nur Zahlen von 1900 bis 3000 möglich!"), Icon::Critical);
+    const auto date = ParseDate(unitLabel);
+    if (!date)
+      return Refuse(p, QStringLiteral("Das angegebene Datum ist ungültig!"), Icon::Critical);
+    for (size_t i = first; i < last; ++i)
+      m_copy[i].QsoDate = seps.FormatDate(*date);
+    break;
+  }
+  case BulkUnit::OpCall:
+    if (value.size() < 4)
+      return Refuse(p, QStringLiteral("Rufzeichen zu kurz!"), Icon::Critical);
+    for (size_t i = first; i < last; ++i)
+      m_copy[i].OpCall = value;
+    break;
+  case BulkUnit::Mode:
+    if (value != QLatin1String("SSB") && value != QLatin1String("CW"))
+      return Refuse(p, QStringLiteral("Mode ungültig!\n\nEs ist nur SSB oder CW möglich!"), Icon::Critical);
+    for (size_t i = first; i < last; ++i) {
+      m_copy[i].Mode = value;
+      m_copy[i].Mode2 = value;
+    }
+    break;
+  case BulkUnit::Band: {
+    int band = 0;
+    if (value == QLatin1String("40M"))
+      band = 40;
+    else if (value == QLatin1String("80M"))
+      band = 80;
+    else if (value == QLatin1String("30M"))
+      band = 30;
+    else
+      return Refuse(p, QStringLiteral("Band ungültig!\n\nEs ist nur 40m, 80m oder 30m möglich!"), Icon::Critical);
+    for (size_t i = first; i < last; ++i) {
+      m_copy[i].Band = std::int16_t(band);
+      m_copy[i].FreqKhz = DefaultFrequencyKhz(band);
+    }
+    break;
+  }
+  case BulkUnit::None:
+    break;
+  }
+  m_unsaved = true;
+  if (interactive)
+    p.message(AppliedText(), Icon::Information, Buttons::Ok);
+  return {Outcome::Applied, false};
+}
+
+BulkChange::SaveResult BulkChange::save(Session& s, bool interactive) {
+  if (interactive && s.prompter->message(SaveQuestionText(), Icon::Question, Buttons::YesNoCancel) != Answer::Yes)
+    return SaveResult::Declined;
+  BusyPointer busy(*s.prompter);
+  const StoreSnapshot before = StoreSnapshot::Of(s.store);
+  s.store.Records = m_copy;
+  if (BuildLogText(s.store, false).size() > 10 && !SaveLog(s.store, *s.prompter)) {
+    before.restore(s.store);
+    return SaveResult::Cancelled;
+  }
+
+  // Read the log again from the file just written: new QSO numbers, a fresh
+  // index, tallies counted from what the file holds.
+  const QString path = s.store.FilePath;
+  QByteArray bytes;
+  QFile f(path);
+  bool readable = f.open(QIODevice::ReadOnly);
+  if (readable)
+    bytes = f.readAll();
+  LogStore fresh;
+  fresh.Clear(s.seps);
+  if (!readable || ParseLogBytes(fresh, bytes, *s.prompter, s.seps) != ReadResult::Loaded) {
+    s.prompter->message(RefusedLogText(path) + QStringLiteral("\n\nVelkaKDRW muss beendet werden."), Icon::Critical,
+                        Buttons::Ok);
+    return SaveResult::EndProgram;
+  }
+  fresh.FilePath = path;
+  s.store = std::move(fresh);
+  ResetTallies(s.tally, s.districts);
+  Recount(s.store, s.tally, s.districts, *s.prompter);
+  m_copy = s.store.Records;
+  m_unsaved = false;
+  return SaveResult::Saved;
+}
+
+bool BulkChange::confirmClose(Prompter& p) const {
+  if (!m_unsaved)
+    return true;
+  return p.message(CloseQuestionText(), Icon::Question, Buttons::YesNoCancel) == Answer::Yes;
+}
+
+} // namespace vk
