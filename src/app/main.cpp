@@ -1,18 +1,22 @@
-// VelkaKDRZ: the logging program.
+// VelkaKDRZ: the logging program. Composes the main window with the commands
+// and windows of every subsystem.
 #include "core/clock.h"
+#include "core/ui/desktop.h"
 #include "core/ui/qtprompter.h"
-#include "session/session.h"
 #include "entry/ui/hauptform.h"
-#include "exchange/ui/exportcommands.h"
+#include "exchange/ui/exchangeextension.h"
 #include "logmgmt/backup.h"
-#include "logmgmt/logcommands.h"
-#include "logmgmt/ui/logcommands_ui.h"
+#include "logmgmt/ui/logmgmtextension.h"
 #include "logmgmt/ui/lognewopen.h"
-#include "logmgmt/ui/sicherneinstellungen.h"
-#include "station/ui/stationlog.h"
+#include "scoring/ui/scoringextension.h"
+#include "session/session.h"
+#include "station/ui/stationextension.h"
 
 #include <QApplication>
 #include <QFont>
+
+#include <memory>
+#include <vector>
 
 using namespace vk;
 
@@ -28,37 +32,26 @@ int main(int argc, char** argv) {
   session.seps = DateTimeSeparators::FromSystem();
   session.setProgramPath(QCoreApplication::applicationFilePath());
 
-  // A log command that ends in a refused file and Cancel ends the program.
-  auto reloaded = [](HauptForm& form, LogCommandResult r) {
-    if (r == LogCommandResult::EndProgram) {
-      form.close();
-      QApplication::quit();
-      return false;
-    }
-    if (r == LogCommandResult::Reloaded) {
-      form.setWindowTitle(MainCaptionAfterReload(form.session()));
-      RefreshWindowsAfterReload(form.session());
-      return true;
-    }
-    return false;
-  };
-
   HauptForm::Services services;
   services.chooseLog = [](HauptForm& form) -> std::optional<QString> {
     if (!ChooseStartLog(form.session(), &form))
       return std::nullopt;
     return form.session().CurrentLogName;
   };
-  services.newLog = [&](HauptForm& form) { return reloaded(form, MnNeuesLog(form.session(), &form)); };
-  services.openLog = [&](HauptForm& form) { return reloaded(form, MnOpenLog(form.session(), &form)); };
-  services.stationSettings = [](HauptForm& form) { return RunStationLogSettings(form.session(), &form); };
-  services.backupSettings = [](HauptForm& form) { RunSichernEinstellungen(form.session(), &form); };
-  services.openBackupFolder = [](HauptForm& form) { OpenBackupFolder(form.session()); };
   services.automaticBackup = [](Session& s) { AutomaticBackup(s); };
   services.additionalBackup = [](Session& s) { AdditionalBackup(s); };
   services.openUrl = [](const QString& path) { OpenWithDesktop(path); };
 
+  // Each subsystem's commands and windows, in the order their menus list them.
+  std::vector<std::unique_ptr<MainWindowExtension>> extensions;
+  extensions.push_back(std::make_unique<LogMgmtExtension>());
+  extensions.push_back(std::make_unique<StationExtension>());
+  extensions.push_back(std::make_unique<ExchangeExtension>());
+  extensions.push_back(std::make_unique<ScoringExtension>());
+
   HauptForm form(session, services);
+  for (auto& e : extensions)
+    form.attach(*e);
   if (!form.startUp())
     return 0;
   return app.exec();

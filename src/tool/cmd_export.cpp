@@ -1,9 +1,9 @@
 // vkdrz cabrillo, adif and result: the export texts of a log in file order.
+#include "core/programinfo.h"
 #include "core/vkerror.h"
 #include "exchange/adif.h"
 #include "exchange/cabrillo.h"
 #include "exchange/exportrows.h"
-#include "core/programinfo.h"
 #include "scoring/resulttext.h"
 #include "tool/toolcommand.h"
 

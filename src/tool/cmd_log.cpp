@@ -21,15 +21,24 @@ int Score(const QStringList& argv, ToolContext& ctx) {
   const ScoreSummary s = ComputeSummary(tally, districts, store.Header);
   auto n = [](double v) { return QString::number(v, 'f', 0); };
   const QList<std::pair<const char*, QString>> lines = {
-      {"prefixes80", QString::number(s.prefixes80)},   {"prefixes30", QString::number(s.prefixes30)},
-      {"districts40", QString::number(s.districts40)}, {"districts80", QString::number(s.districts80)},
-      {"districts30", QString::number(s.districts30)}, {"districtsScored", QString::number(s.districtsScored)},
-      {"states40", QString::number(s.states40)},       {"states80", QString::number(s.states80)},
-      {"states30", QString::number(s.states30)},       {"statesScored", QString::number(s.statesScored)},
-      {"qsos40", QString::number(s.qsos40)},           {"qsos80", QString::number(s.qsos80)},
-      {"qsos30", QString::number(s.qsos30)},           {"ratio", s.ratio},
-      {"valid", n(s.valid)},                           {"multiplier", n(s.multiplier)},
-      {"bonus", QString::number(s.bonus)},             {"final", n(s.final)},
+      {"prefixes80", QString::number(s.prefixes80)},
+      {"prefixes30", QString::number(s.prefixes30)},
+      {"districts40", QString::number(s.districts40)},
+      {"districts80", QString::number(s.districts80)},
+      {"districts30", QString::number(s.districts30)},
+      {"districtsScored", QString::number(s.districtsScored)},
+      {"states40", QString::number(s.states40)},
+      {"states80", QString::number(s.states80)},
+      {"states30", QString::number(s.states30)},
+      {"statesScored", QString::number(s.statesScored)},
+      {"qsos40", QString::number(s.qsos40)},
+      {"qsos80", QString::number(s.qsos80)},
+      {"qsos30", QString::number(s.qsos30)},
+      {"ratio", s.ratio},
+      {"valid", n(s.valid)},
+      {"multiplier", n(s.multiplier)},
+      {"bonus", QString::number(s.bonus)},
+      {"final", n(s.final)},
       {"dupes", QString::number(s.dupes)},
   };
   QByteArray out;

@@ -4,6 +4,7 @@
 #include "entry/entryrules.h"
 #include "entry/loggrid.h"
 #include "session/session.h"
+#include "session/ui/mainwindowhost.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,31 +25,30 @@
 namespace vk {
 
 class LogGridModel;
-class Statistik;
+class HauptFormHost;
 
 // Sets the text limit of an editable combo (n <= 0: no limit); with `cut` a
 // longer current text is cut to n characters, the cursor after it.
 void LimitComboLength(QComboBox* combo, int n, bool cut);
 
-// The main window: the log grid on top, the entry line below it, the menus,
-// the program clock and the countdown. Its rules live in the logic classes
-// (acceptance, entry rules, log grid, dupe check); this class binds widgets.
+// The main window: the log grid on top, the entry line below it, the menu
+// frame, the program clock and the countdown. Its rules live in the logic
+// classes (acceptance, entry rules, log grid, dupe check); this class binds
+// widgets. The other subsystems' commands and windows come in through
+// `MainWindowExtension`s (attach() them before startUp()).
+//
+// The class is split by concern: hauptform.cpp (widgets and fields),
+// hauptform_menus.cpp (menu frame, commands, secondary windows),
+// hauptform_entry.cpp (entry line, its keys and acceptance),
+// hauptform_lifecycle.cpp (start-up, shutdown, timers and clock),
+// hauptformhost.cpp (the host the extensions talk to).
 class HauptForm : public QMainWindow {
   Q_OBJECT
 public:
-  // What the window needs from the rest of the program; every hook may be empty.
+  // The hooks of the window's own life; every hook may be empty.
   struct Services {
     // The log file dialog at start-up: the chosen log's file name, or nothing.
     std::function<std::optional<QString>(HauptForm&)> chooseLog;
-    // "&Neues Log" and "Log &Öffnen": returns true when another log was loaded
-    // into the session (the window then refills its grid).
-    std::function<bool(HauptForm&)> newLog;
-    std::function<bool(HauptForm&)> openLog;
-    // "&Operator-Einstellungen": returns true when the station data were saved.
-    std::function<bool(HauptForm&)> stationSettings;
-    // "Zusätzliches &Sichern" settings; "&Ordner 'Sicherung' Öffnen".
-    std::function<void(HauptForm&)> backupSettings;
-    std::function<void(HauptForm&)> openBackupFolder;
     // The automatic backup one second after a change, and the additional backup.
     std::function<void(Session&)> automaticBackup;
     std::function<void(Session&)> additionalBackup;
@@ -60,6 +60,10 @@ public:
 
   HauptForm(Session& session, Services services, QWidget* parent = nullptr);
   ~HauptForm() override;
+
+  // Lets a subsystem bind its commands and windows; call before startUp().
+  void attach(MainWindowExtension& extension);
+  MainWindowHost& host();
 
   // The start-up sequence. Returns false when the program should end (no log
   // chosen, or the log could not be loaded).
@@ -98,9 +102,9 @@ public:
   bool clockRunning() const { return m_timer1.isActive(); }
   bool backupPending() const { return m_timer3.isActive(); }
 
-  // Toggles of the menu "&Fenster" for the result window.
-  void toggleResultWindow();
-  Statistik* resultWindow() const;
+  // The toggle of a secondary window in "&Fenster"; the loaded window or null.
+  void toggleWindow(WindowId id);
+  QWidget* secondaryWindow(WindowId id) const;
 
   // Twips of a pixel count and back (15 twips per pixel at 96 dpi).
   static int ToTwips(int px) { return px * 15; }
@@ -112,7 +116,29 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  friend class HauptFormHost;
+
+  // A menu entry of the frame that a subsystem binds.
+  struct BoundCommand {
+    MenuCommand command;
+    QAction* action = nullptr;
+  };
+  // A secondary window registered by a subsystem.
+  struct WindowSlot {
+    std::optional<SecondaryWindowSpec> spec;
+    QPointer<QWidget> widget;
+    QAction* toggle = nullptr;
+  };
+
   void buildWidgets();
+  void addCommand(MenuCommand command);
+  void addWindow(SecondaryWindowSpec spec);
+  void updateCommandStates();
+  void showSecondaryWindow(WindowId id);
+  void reopenWindows();
+  void closeWindowsAtExit();
+  void afterStationDataChanged();
+  void emitCurrentRecord();
   void buildMenus();
   void setupField(QWidget* w, EntryField f);
   EntryField fieldOf(QObject* o) const;
@@ -179,15 +205,20 @@ private:
   QAction* m_additionalBackup = nullptr;
   QAction* m_helpPdf = nullptr;
   QAction* m_countdown = nullptr;
-  QAction* m_resultToggle = nullptr;
   QMenu* m_gridMenu = nullptr;
+  QLabel* m_messageLabel = nullptr;
 
   QTimer m_timer1; // clock
   QTimer m_timer2; // dupe blink
   QTimer m_timer3; // backup one second after a change
   QTimer m_timer4; // countdown
 
-  QPointer<Statistik> m_result;
+  HauptFormHost* m_host = nullptr;
+  std::vector<BoundCommand> m_commands;
+  std::array<WindowSlot, kWindowCount> m_windows;
+  std::function<std::optional<float>(int)> m_frequencySource;
+  std::function<void(const QString&)> m_fillDistrict;
+  std::function<void(const QString&, int, const QString&)> m_gridCellColor;
 
   bool m_shift = false;
   bool m_blinkRed = false;

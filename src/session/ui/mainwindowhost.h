@@ -31,12 +31,12 @@ namespace vk {
 // menu bar or in the grid's pop-up menu ("&Bearbeiten", "&Löschen"). The state
 // functions are asked each time the menu opens and after every command.
 struct MenuCommand {
-  QString caption;                   // the entry's caption, "&" included
+  QString caption; // the entry's caption, "&" included
   std::function<void()> run;
-  std::function<bool()> isEnabled;   // empty: enabled
-  std::function<bool()> isVisible;   // empty: visible
-  std::function<bool()> isChecked;   // empty: not checkable
-  QKeySequence shortcut;             // empty: the frame's shortcut for the entry
+  std::function<bool()> isEnabled; // empty: enabled
+  std::function<bool()> isVisible; // empty: visible
+  std::function<bool()> isChecked; // empty: not checkable
+  QKeySequence shortcut;           // empty: the frame's shortcut for the entry
 };
 
 // A secondary window toggled from "&Fenster": the frame owns the toggle (its
@@ -81,8 +81,8 @@ public:
   // The record index of the grid's current row, or -1.
   virtual int currentRecord() const = 0;
   // After the store was replaced or changed in place: refills the grid from the
-  // store, recounts the tallies, asks the open windows for a refresh and keeps
-  // the last row in view.
+  // store, recounts the tallies, asks the open windows for a refresh, shows the
+  // own station of the log and keeps the last row in view.
   virtual void logReloaded() = 0;
   // After the open log was changed (edit, delete, import): the one-second
   // backup and the additional backup, as after an accepted QSO.
@@ -99,6 +99,9 @@ public:
   virtual void chooseMode(int index) = 0;
   // Gives the keyboard back to the callsign field, cursor at the end.
   virtual void focusCallField() = 0;
+  // Empties callsign, note and district, restores the reports, restarts the
+  // clock (as after an accepted QSO).
+  virtual void resetEntryLine() = 0;
   // After the station data were saved: operator list, own-station display,
   // backups.
   virtual void stationDataChanged() = 0;

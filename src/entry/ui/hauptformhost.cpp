@@ -1,0 +1,105 @@
+#include "entry/ui/hauptformhost.h"
+
+#include "entry/ui/hauptform.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vk {
+
+HauptFormHost::HauptFormHost(HauptForm& form) : MainWindowHost(&form), m_form(form) {}
+
+Session& HauptFormHost::session() { return m_form.m_s; }
+QWidget* HauptFormHost::mainWidget() { return &m_form; }
+
+void HauptFormHost::addCommand(MenuCommand command) { m_form.addCommand(std::move(command)); }
+void HauptFormHost::addWindow(SecondaryWindowSpec spec) { m_form.addWindow(std::move(spec)); }
+QWidget* HauptFormHost::window(WindowId id) const { return m_form.secondaryWindow(id); }
+void HauptFormHost::toggleWindow(WindowId id) { m_form.toggleWindow(id); }
+void HauptFormHost::updateCommandStates() { m_form.updateCommandStates(); }
+
+std::vector<int> HauptFormHost::displayOrder() const { return m_form.displayOrder(); }
+
+int HauptFormHost::currentRecord() const {
+  const QModelIndex current = m_form.m_view->currentIndex();
+  if (!current.isValid())
+    return -1;
+  return m_form.m_grid.recordIndex(m_form.m_s.store, current.row());
+}
+
+void HauptFormHost::logReloaded() {
+  m_form.refillGrid();
+  m_form.showLogIdentity();
+}
+
+void HauptFormHost::scheduleBackups() {
+  m_form.m_timer3.start();
+  Session& s = m_form.m_s;
+  if (s.additionalBackupOn && !s.additionalBackupFolder.isEmpty() && m_form.m_services.additionalBackup)
+    m_form.m_services.additionalBackup(s);
+}
+
+QString HauptFormHost::entryText(EntryField field) const { return m_form.fieldText(field); }
+
+void HauptFormHost::setEntryText(EntryField field, const QString& text) {
+  QWidget* w = m_form.field(field);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(text);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->isEditable())
+      c->setEditText(text);
+    else if (const int i = c->findText(text); i >= 0)
+      c->setCurrentIndex(i);
+  } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+    b->setChecked(text == QLatin1String("1"));
+  }
+}
+
+void HauptFormHost::chooseBand(int index) {
+  if (index < 0 || index >= m_form.m_band->count())
+    return;
+  m_form.m_band->setCurrentIndex(index);
+  m_form.onBandChosen();
+}
+
+void HauptFormHost::chooseMode(int index) {
+  if (index < 0 || index >= m_form.m_mode->count())
+    return;
+  m_form.m_mode->setCurrentIndex(index);
+  m_form.onModeChosen();
+}
+
+void HauptFormHost::focusCallField() {
+  m_form.activateWindow();
+  m_form.m_call->setFocus(Qt::OtherFocusReason);
+  m_form.m_call->setCursorPosition(int(m_form.m_call->text().size()));
+}
+
+void HauptFormHost::resetEntryLine() { m_form.resetEntryLine(); }
+void HauptFormHost::stationDataChanged() { m_form.afterStationDataChanged(); }
+
+void HauptFormHost::setFrequencySource(std::function<std::optional<float>(int)> source) {
+  m_form.m_frequencySource = std::move(source);
+}
+void HauptFormHost::setFillDistrict(std::function<void(const QString&)> fill) {
+  m_form.m_fillDistrict = std::move(fill);
+}
+void HauptFormHost::setGridCellColor(std::function<void(const QString&, int, const QString&)> f) {
+  m_form.m_gridCellColor = std::move(f);
+}
+void HauptFormHost::setSubmitLog(std::function<void()> submit) {
+  if (submit)
+    m_form.m_services.submitLog = [submit = std::move(submit)](HauptForm&) { submit(); };
+  else
+    m_form.m_services.submitLog = nullptr;
+}
+
+void HauptFormHost::setMessagePanel(const QString& text) {
+  m_form.m_messageLabel->setText(text);
+  m_form.m_messagePanel->setVisible(!text.isEmpty());
+  // The panel is shown while a blocking call runs: paint it now.
+  m_form.m_messagePanel->repaint();
+}
+
+} // namespace vk
