@@ -7,13 +7,18 @@
 #include "version.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vk {
 
@@ -393,17 +398,95 @@ ReadResult ReadLogFile(LogStore& store, const QString& path, Prompter& prompter,
   return r;
 }
 
-void SaveFileAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly))
-    throw VkError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden (%2).").arg(path, f.errorString()));
-  if (f.write(bytes) != bytes.size()) {
-    const QString why = f.errorString();
-    f.cancelWriting();
-    throw VkError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden (%2).").arg(path, why));
+QString FileErrorReason(int errnum) {
+  switch (errnum) {
+  case ENOSPC:
+  case EDQUOT:
+    return QStringLiteral("Der Datenträger ist voll");
+  case EFBIG:
+    return QStringLiteral("Die Datei ist zu groß");
+  case EACCES:
+  case EPERM:
+    return QStringLiteral("Zugriff verweigert");
+  case EROFS:
+    return QStringLiteral("Der Datenträger ist schreibgeschützt");
+  case ENOENT:
+  case ENOTDIR:
+    return QStringLiteral("Der Ordner existiert nicht");
+  case EIO:
+    return QStringLiteral("Ein-/Ausgabefehler");
+  default:
+    return QString::fromLocal8Bit(std::strerror(errnum));
   }
-  if (!f.commit())
-    throw VkError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden (%2).").arg(path, f.errorString()));
+}
+
+QString TempFileSuffixPattern() { return QStringLiteral("\\.[A-Za-z0-9]{6}"); }
+
+std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  // A link is followed, so the file it points to is replaced, not the link.
+  QString target = path;
+  const QFileInfo info(path);
+  if (info.isSymLink())
+    target = info.symLinkTarget();
+
+  const QByteArray native = QFile::encodeName(target);
+  QByteArray temp = native + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0)
+    return FileErrorReason(errno);
+  auto failed = [&](int errnum) -> std::optional<QString> {
+    if (fd >= 0)
+      ::close(fd);
+    ::unlink(temp.constData());
+    return FileErrorReason(errnum);
+  };
+
+  // The new file gets the old one's permissions, a new one the usual ones.
+  struct stat old {};
+  mode_t mode;
+  if (::stat(native.constData(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0)
+    return failed(errno);
+
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return failed(errno);
+    }
+    if (n == 0)
+      return failed(ENOSPC);
+    p += n;
+    left -= n;
+  }
+  if (::fdatasync(fd) != 0)
+    return failed(errno);
+  const int closed = ::close(fd);
+  if (closed != 0) {
+    const int errnum = errno;
+    ::unlink(temp.constData());
+    return FileErrorReason(errnum);
+  }
+  if (::rename(temp.constData(), native.constData()) != 0) {
+    const int errnum = errno;
+    ::unlink(temp.constData());
+    return FileErrorReason(errnum);
+  }
+  return std::nullopt;
+}
+
+void SaveFileAtomically(const QString& path, const QByteArray& bytes) {
+  if (const std::optional<QString> why = WriteFileAtomically(path, bytes))
+    throw VkError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden (%2).").arg(path, *why));
 }
 
 bool SaveLog(const LogStore& store, Prompter& prompter) {

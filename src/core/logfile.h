@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace vk {
 
 // The first line of a log file (ignored by the reader).
@@ -33,9 +35,22 @@ ReadResult ReadLogFile(LogStore& store, const QString& path, Prompter& prompter,
 ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, const DateTimeSeparators& seps);
 
 // Writes the bytes as the whole content of the file: a temporary file in the same
-// folder, flushed and renamed over the old one, so the old file stays whole when
-// anything fails. Throws VkError.
+// folder (the file's name and a dot and six letters or digits), written out to
+// the disk and renamed over the old one only when every write succeeded, so the
+// old file stays whole when anything fails (a full disk included). Returns the
+// reason (German, for a message) when it failed.
+std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// The same; throws VkError naming the file and the reason.
 void SaveFileAtomically(const QString& path, const QByteArray& bytes);
+
+// The suffix of the temporary files the atomic write makes, as a regular
+// expression, for removing those a killed program left behind.
+QString TempFileSuffixPattern();
+
+// The German description of a system error number ("Der Datenträger ist voll"
+// for a full disk).
+QString FileErrorReason(int errnum);
 
 // Write-through save of the store's text to its file under the common error box.
 // Returns false when the user cancelled.

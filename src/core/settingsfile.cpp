@@ -1,10 +1,10 @@
 #include "core/settingsfile.h"
 
 #include "core/codepage.h"
+#include "core/logfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
@@ -112,14 +112,9 @@ bool SettingsFile::store(const Content& content, const QString& errorText) const
   QString text;
   for (const QString& line : content.lines)
     text += line + QStringLiteral("\r\n");
-  QSaveFile f(m_path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    fail(errorText, int(f.error()));
-    return false;
-  }
-  f.write(ToCp1252(text));
-  if (!f.commit()) {
-    fail(errorText, int(f.error()));
+  // The old file stays whole unless every byte of the new one reached the disk.
+  if (const std::optional<QString> why = WriteFileAtomically(m_path, ToCp1252(text))) {
+    fail(errorText + QLatin1Char('\n') + *why + QLatin1Char('.'), int(QFileDevice::WriteError));
     return false;
   }
   return true;

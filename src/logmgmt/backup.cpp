@@ -2,6 +2,7 @@
 
 #include "core/datafolder.h"
 #include "core/errorbox.h"
+#include "core/logfile.h"
 #include "core/vkerror.h"
 #include "session/session.h"
 
@@ -31,6 +32,17 @@ void RenameFile(const QString& from, const QString& to) {
     throw VkError(QStringLiteral("Die Datei %1 kann nicht umbenannt werden (%2).").arg(from, f.errorString()));
 }
 
+// Whether the bytes hold a log's header up to its end mark.
+bool HasWholeHeader(const QByteArray& bytes) { return bytes.contains("[ENDHEAD:]\r\n"); }
+
+// The first bytes of a file, enough to hold a header (empty when unreadable).
+QByteArray ReadHead(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  return f.read(64 * 1024);
+}
+
 bool SameFile(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -43,6 +55,16 @@ QString BackupNotReadyText() { return QStringLiteral("Fehler... Sicherungs-Laufw
 QString BackupTooLittleSpaceText() {
   return QStringLiteral("Zu wenig freier Speicher auf dem Sicherungsmedium!\nBitte Speicherplatz freigeben.\n\n"
                         "Sichern abgebrochen!");
+}
+
+QString BackupDamagedLogText(const QString& log) {
+  return QStringLiteral("Die Logdatei %1 ist leer oder unvollständig; die letzte Sicherung bleibt erhalten.\n\n"
+                        "Sichern abgebrochen!")
+      .arg(log);
+}
+
+QString BackupWriteFailedText(const QString& target, const QString& reason) {
+  return QStringLiteral("Die Sicherung %1 kann nicht geschrieben werden (%2).\n\nSichern abgebrochen!").arg(target, reason);
 }
 
 QString BackupNoValidPathText() { return QStringLiteral("Kein gültiger Pfad zum Sichern! Sichern abgebrochen!"); }
@@ -84,6 +106,22 @@ bool BackupLog(Prompter& prompter, const QString& source, const QString& target,
     return false;
   }
 
+  // The log is read whole first: a log that is empty or lost its header (a write
+  // that failed half-way) never replaces a copy that still holds one.
+  QByteArray bytes;
+  bool readable = false;
+  {
+    QFile f(source);
+    if (f.open(QIODevice::ReadOnly)) {
+      bytes = f.readAll();
+      readable = f.error() == QFileDevice::NoError;
+    }
+  }
+  if (readable && !HasWholeHeader(bytes) && HasWholeHeader(ReadHead(target))) {
+    prompter.message(BackupDamagedLogText(source), Icon::Critical, Buttons::Ok);
+    return false;
+  }
+
   const QString alt = target + kAlt;
   if (!RunStep(prompter, [&] {
         if (QFileInfo::exists(alt))
@@ -95,8 +133,12 @@ bool BackupLog(Prompter& prompter, const QString& source, const QString& target,
           RenameFile(target, alt);
       }))
     return false;
-  if (!CopyFileTo(source, target, true)) {
+  if (!readable) {
     prompter.message(BackupNoValidPathText(), Icon::Critical, Buttons::Ok);
+    return false;
+  }
+  if (const std::optional<QString> why = WriteFileAtomically(target, bytes)) {
+    prompter.message(BackupWriteFailedText(target, *why), Icon::Critical, Buttons::Ok);
     return false;
   }
   return RunStep(prompter, [&] {

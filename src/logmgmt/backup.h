@@ -23,6 +23,10 @@ std::optional<std::uintmax_t> FreeSpaceOfVolume(const QString& folder);
 QString BackupNotReadyText();
 QString BackupTooLittleSpaceText();
 QString BackupNoValidPathText();
+// A log without its whole header is not copied over a copy that has one.
+QString BackupDamagedLogText(const QString& log);
+// Writing the copy failed (a full disk, for one); the reason is the system's.
+QString BackupWriteFailedText(const QString& target, const QString& reason);
 
 // Copies the log file `source` to `target` and keeps the previous copy as
 // target + ".ALT" while the copy is made. Refuses with a message when the

@@ -3,6 +3,7 @@
 #include "core/logstore.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 
@@ -251,4 +252,31 @@ TEST_F(LogFileTest, SaveReplacesTheFileWholeAndReportsAVanishedFolder) {
   prompter.expectErrorBox(Answer::Retry, QStringLiteral("gone/log.VKDRZ"));
   prompter.expectErrorBox(Answer::Cancel, QStringLiteral("gone/log.VKDRZ"));
   EXPECT_FALSE(SaveLog(store, prompter));
+}
+
+TEST_F(LogFileTest, AWriteThatFailsPartWayKeepsTheOldFileWhole) {
+  // Below 16 KiB a buffered writer used to keep the failure for its final flush,
+  // which nobody looked at, and renamed an empty file over the log.
+  for (const int qsos : {3, 400}) {
+    SCOPED_TRACE(qsos);
+    store.ResetHeader(kSeps);
+    store.Header = Header();
+    store.FilePath = dir.path(QStringLiteral("log%1.VKDRZ").arg(qsos));
+    for (int i = 0; i < qsos; ++i)
+      store.Records.push_back(Qso(QStringLiteral("OE1X%1").arg(i), 80, QStringLiteral("WI"), QStringLiteral("06:00:00")));
+    BuildLogText(store, true);
+    ASSERT_TRUE(SaveLog(store, prompter));
+    const QByteArray before = ReadBytes(store.FilePath);
+    store.Append(Qso(QStringLiteral("OE9NEW"), 80, QStringLiteral("WI"), QStringLiteral("06:10:00")), u"OE9NEW");
+    prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Die Datei ist zu groß"));
+    {
+      FileSizeLimit limit(before.size());
+      EXPECT_FALSE(SaveLog(store, prompter));
+    }
+    prompter.verify();
+    EXPECT_EQ(ReadBytes(store.FilePath), before);
+    store.Records.clear();
+  }
+  QStringList names = QDir(dir.path()).entryList(QDir::Files);
+  EXPECT_EQ(names, (QStringList{QStringLiteral("log3.VKDRZ"), QStringLiteral("log400.VKDRZ")}));
 }

@@ -2,6 +2,7 @@
 #include "core/settingsfile.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 
@@ -90,6 +91,18 @@ TEST_F(SettingsTest, UnwritableFileShowsTheWriteError) {
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown[0].title, QStringLiteral("Fehler"));
   EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("\nFehlercode: ")));
+}
+
+TEST_F(SettingsTest, AWriteThatFailsPartWayKeepsTheOldFile) {
+  ini.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
+  const QByteArray before = ReadBytes(ini.path());
+  prompter.expect(IniWriteError() + QStringLiteral("\nDie Datei ist zu groß."), Answer::Ok, Icon::Critical, Buttons::Ok,
+                  true);
+  {
+    FileSizeLimit limit(before.size());
+    ini.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Neu"), QStringLiteral("1"));
+  }
+  EXPECT_EQ(ReadBytes(ini.path()), before);
 }
 
 TEST(DataFolderTest, FolderNameFollowsTheProgramFolder) {

@@ -72,6 +72,21 @@ TEST_F(BackupTest, AFailedCopyKeepsThePreviousBackupUnderAlt) {
   EXPECT_FALSE(QFileInfo::exists(backup() + ".ALT"));
 }
 
+TEST_F(BackupTest, AnEmptyOrHeaderlessLogNeverReplacesAGoodCopy) {
+  const QString good = t.writeLog(kLog, Header(), {Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("WI"),
+                                                       QStringLiteral("06:00:00"))});
+  ASSERT_TRUE(AutomaticBackup(t.session, Free(1'000'000)));
+  const QByteArray copy = ReadBytes(backup());
+  for (const QByteArray& damaged : {QByteArray(), ReadBytes(good).left(100)}) {
+    t.dir.write(QStringLiteral("home/VelkaKDRZ/Logs/") + kLog, damaged);
+    t.prompter.expect(BackupDamagedLogText(source), Answer::Ok, Icon::Critical, Buttons::Ok);
+    EXPECT_FALSE(AutomaticBackup(t.session, Free(1'000'000)));
+    t.prompter.verify();
+    EXPECT_EQ(ReadBytes(backup()), copy);
+    EXPECT_FALSE(QFileInfo::exists(backup() + ".ALT"));
+  }
+}
+
 TEST_F(BackupTest, ARemovedAdditionalFolderStopsOnlyTheAdditionalBackup) {
   const QString extra = t.dir.path(QStringLiteral("usb/"));
   ASSERT_TRUE(QDir().mkpath(extra));
