@@ -98,7 +98,15 @@ public:
   // "Eingesendete Logs Anzeigen".
   void MnEingesendeteLogsAnzeigen();
 
-  ServerSettings server() const { return ServerSettings::Read(m_s.settings); }
+  // The server and addresses of the settings file (read for every command),
+  // with the log server replaced when one was set.
+  ServerSettings server() const {
+    ServerSettings r = ServerSettings::Read(m_s.settings);
+    if (!m_logServer.isEmpty())
+      r.logServer = m_logServer;
+    return r;
+  }
+  void setLogServer(const QString& server) { m_logServer = server; }
   const QString& lastCabrilloFolder() const { return m_lastFolder; }
 
 private:
@@ -115,6 +123,7 @@ private:
   HttpTimeouts m_timeouts;
   clsCryptPassword m_crypt;
   QString m_lastFolder;
+  QString m_logServer;
 };
 
 } // namespace vk
