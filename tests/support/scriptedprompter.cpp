@@ -80,6 +80,12 @@ void ScriptedPrompter::verify() {
   m_steps.clear();
 }
 
+// GCC 12 at -O2 warns that the optional text inside a copied step "may be used
+// uninitialized", a known false positive of std::optional.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::optional<ScriptedPrompter::Step> ScriptedPrompter::next(Kind kind, const QString& what) {
   if (m_steps.empty() || m_steps.front().kind != kind) {
     ADD_FAILURE() << "unexpected dialog: \"" << what.toStdString() << "\"";
@@ -89,6 +95,9 @@ std::optional<ScriptedPrompter::Step> ScriptedPrompter::next(Kind kind, const QS
   m_steps.pop_front();
   return s;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Answer ScriptedPrompter::message(const QString& text, Icon icon, Buttons buttons, DefaultButton defaultButton,
                                  const QString& title) {
