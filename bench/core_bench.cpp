@@ -4,19 +4,23 @@
 //   CallExistTest          vs  one substring scan of the same call index
 //   appending one QSO      vs  an atomic write of the same bytes
 // Run with --make-log=N --out=FILE to write a generated log instead.
+#include "benchsupport.h"
+#include "core/allocator.h"
 #include "core/codepage.h"
 #include "core/districts.h"
 #include "core/logfile.h"
 #include "core/logstore.h"
-#include "session/dupecheck.h"
 #include "scoring/tally.h"
-#include "benchsupport.h"
+#include "session/dupecheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -159,9 +163,25 @@ BENCHMARK(BM_Baseline_IndexScan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(bench
 BENCHMARK(BM_AppendAndSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_AtomicWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The heap a loaded log holds (records, index, file text), per QSO.
+void PrintMemoryPerQso(int qsos) {
+  const QString path = LogPath(qsos);
+  const size_t fileBytes = size_t(QFileInfo(path).size());
+  const size_t before = mallinfo2().uordblks;
+  {
+    LogStore s;
+    ReadLogFile(s, path, gPrompter, kSeps);
+    const size_t after = mallinfo2().uordblks;
+    std::printf("memory after loading %d QSOs: %.0f bytes per QSO (file %.0f bytes per QSO)\n", qsos,
+                double(after - before) / qsos, double(fileBytes) / qsos);
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  // As the program and vkdrz do.
+  TuneAllocator();
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   gDir = &dir;
@@ -180,6 +200,7 @@ int main(int argc, char** argv) {
   reporter.printRatio("load + recount", "BM_LoadAndRecount", "BM_Baseline_ReadAndSplitLines", 4.0, sizes);
   reporter.printRatio("CallExistTest", "BM_CallExistTest", "BM_Baseline_IndexScan", 2.0, sizes);
   reporter.printRatio("append + durable save", "BM_AppendAndSave", "BM_Baseline_AtomicWrite", 1.5, sizes);
+  PrintMemoryPerQso(100000);
   benchmark::Shutdown();
   return 0;
 }

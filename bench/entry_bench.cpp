@@ -1,6 +1,7 @@
 // The cost of accepting one QSO from the entry line (checks, dupe test,
 // tallies, grid row, record, index, durable save) against the bare atomic write
 // of the same file. The program ends with the ratios.
+#include "core/allocator.h"
 #include "core/codepage.h"
 #include "core/logfile.h"
 #include "entry/acceptance.h"
@@ -89,6 +90,7 @@ BENCHMARK(BM_Baseline_AtomicWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 } // namespace
 
 int main(int argc, char** argv) {
+  vk::TuneAllocator();
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   gDir = &dir;

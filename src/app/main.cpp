@@ -1,5 +1,6 @@
 // VelkaKDRZ: the logging program. Composes the main window with the commands
 // and windows of every subsystem.
+#include "core/allocator.h"
 #include "core/clock.h"
 #include "core/ui/desktop.h"
 #include "core/ui/qtprompter.h"
@@ -21,6 +22,7 @@
 using namespace vk;
 
 int main(int argc, char** argv) {
+  TuneAllocator();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VelkaKDRZ"));
   QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));

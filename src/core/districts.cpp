@@ -31,8 +31,25 @@ void DistrictTable::finish() {
   DistrictCodes.truncate(n);
 }
 
+namespace {
+
+// The first position of `needle` in `text`; a plain loop for the two-character
+// codes that every QSO looks up, the general search for anything else.
+qsizetype FirstMatch(QStringView text, QStringView needle) {
+  if (needle.size() != 2)
+    return text.indexOf(needle);
+  const QChar a = needle[0];
+  const QChar b = needle[1];
+  for (qsizetype i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == a && text[i + 1] == b)
+      return i;
+  return -1;
+}
+
+} // namespace
+
 int DistrictTable::DistrictIndex(QStringView code) const {
-  const qsizetype at = QStringView(DistrictCodes).indexOf(code);
+  const qsizetype at = FirstMatch(QStringView(DistrictCodes), code);
   if (at < 0)
     return 0;
   // A code text made odd by a ";" inside a code can put the match past the last

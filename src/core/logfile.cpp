@@ -35,7 +35,6 @@ QByteArrayView Mid(QByteArrayView v, qsizetype pos, qsizetype n = -1) {
   return v.sliced(pos, n);
 }
 
-
 constexpr char kSep = char(0xB6); // "¶" in Windows-1252
 const QByteArray kEndHead = QByteArrayLiteral("[ENDHEAD:]\r\n");
 
@@ -174,6 +173,33 @@ private:
 
 bool IsBlank(char c) { return c == ' '; }
 
+// The position of the next CR LF at or after pos, or end when there is none
+// before end.
+qsizetype FindLineEnd(const char* data, qsizetype pos, qsizetype end) {
+  while (pos < end) {
+    const void* hit = std::memchr(data + pos, '\r', size_t(end - pos));
+    if (!hit)
+      return end;
+    const qsizetype cr = static_cast<const char*>(hit) - data;
+    if (cr + 1 < end && data[cr + 1] == '\n')
+      return cr;
+    pos = cr + 1;
+  }
+  return end;
+}
+
+// Appends the decimal digits of a non-negative number without a temporary string.
+void AppendDecimal(QString& text, int n) {
+  char16_t digits[12];
+  int count = 0;
+  do {
+    digits[count++] = char16_t(u'0' + n % 10);
+    n /= 10;
+  } while (n > 0 && count < 12);
+  std::reverse(digits, digits + count);
+  text.append(reinterpret_cast<const QChar*>(digits), count);
+}
+
 } // namespace
 
 QString CreatorLine(int year) {
@@ -224,7 +250,8 @@ QString BuildLogText(LogStore& store, bool rebuildIndex, int year) {
 }
 
 QString RefusedLogText(const QString& path) {
-  return QStringLiteral("Die Datei\r\n") + path + QStringLiteral("\r\nist fehlerhaft oder keine gültige VelkaKDRW Logdatei!");
+  return QStringLiteral("Die Datei\r\n") + path +
+         QStringLiteral("\r\nist fehlerhaft oder keine gültige VelkaKDRW Logdatei!");
 }
 
 ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, const DateTimeSeparators& seps) {
@@ -307,15 +334,15 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
     // line after them is lost. A last line without CR LF is read as well.
     const qsizetype lines = std::count(data + begin, data + end, '\n');
     store.Records.reserve(size_t(lines + 1));
-    store.CallIndex.reserve(lines * 12 + 1);
+    // "OE1ABC" "×" "12345" "¶": about 16 characters a QSO; reserving enough
+    // keeps the index from being copied while it grows.
+    store.CallIndex.reserve(lines * 16 + 16);
 
     StringPool pool;
     QByteArrayView parts[20];
     qsizetype pos = begin;
     while (pos < end) {
-      qsizetype cr = bytes.indexOf("\r\n", pos);
-      if (cr < 0 || cr > end)
-        cr = end;
+      const qsizetype cr = FindLineEnd(data, pos, end);
       const qsizetype lineLength = cr - pos;
       const QByteArrayView line = Mid(bytes, pos, lineLength);
       pos = cr + 2;
@@ -325,7 +352,8 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       int count = 0;
       qsizetype start = 0;
       for (;;) {
-        const qsizetype sep = body.indexOf(kSep, start);
+        const void* hit = std::memchr(body.data() + start, kSep, size_t(body.size() - start));
+        const qsizetype sep = hit ? static_cast<const char*>(hit) - body.data() : -1;
         if (count < 20)
           parts[count] = Mid(body, start, (sep < 0 ? body.size() : sep) - start);
         ++count;
@@ -364,7 +392,7 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
         return fail(ReadResult::Cancelled);
       store.CallIndex += r.Call;
       store.CallIndex += kIndexMark;
-      store.CallIndex += QString::number(n);
+      AppendDecimal(store.CallIndex, n);
       store.CallIndex += kIndexSep;
       store.Records.push_back(std::move(r));
     }

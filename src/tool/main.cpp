@@ -1,5 +1,6 @@
 // vkdrz: the command-line tool. Each subcommand is a file of its own in this
 // folder (cmd_*.cpp) and runs the same logic classes as the program's windows.
+#include "core/allocator.h"
 #include "tool/toolcommand.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 using namespace vk::tool;
 
 int main(int argc, char** argv) {
+  vk::TuneAllocator();
   const ToolCommand* command = nullptr;
   const std::vector<ToolCommand> commands = ToolCommands();
   if (argc >= 2)
