@@ -9,6 +9,7 @@
 #include "logmgmt/backup.h"
 #include "logmgmt/ui/logmgmtextension.h"
 #include "logmgmt/ui/lognewopen.h"
+#include "net/ui/netextension.h"
 #include "scoring/ui/scoringextension.h"
 #include "session/session.h"
 #include "station/ui/stationextension.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   extensions.push_back(std::make_unique<StationExtension>());
   extensions.push_back(std::make_unique<ExchangeExtension>());
   extensions.push_back(std::make_unique<ScoringExtension>());
+  extensions.push_back(std::make_unique<NetExtension>());
 
   HauptForm form(session, services);
   for (auto& e : extensions)

@@ -1,0 +1,120 @@
+// The submission commands in the real main window, against the test server.
+#include "core/logfile.h"
+#include "entry/ui/hauptform.h"
+#include "net/ui/netextension.h"
+#include "session/session.h"
+#include "support/fakeclock.h"
+#include "support/fixtures.h"
+#include "support/scriptedprompter.h"
+#include "support/testhttpserver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kAsk = QStringLiteral("Soll das aktuelle Log jetzt eingesendet werden?\n\n"
+                                    "Es ist eine Internetverbindung erforderlich!");
+const QString kSuccess = QStringLiteral("Das Log wurde erfolgreich eingesendet.\n\n\n"
+                                        "Möchtest du die Liste der eingesendeten Logs im Browser öffnen?");
+
+struct NetExtensionTest : ::testing::Test {
+  TempFolder home;
+  ScriptedPrompter prompter;
+  FakeClock clock{QDateTime(QDate(2026, 5, 2), QTime(9, 0))};
+  Session s{prompter, clock};
+  TestHttpServer server;
+  QStringList folders, urls;
+  NetExtension ext{HttpTimeouts{1000ms, 1500ms}, [this](const QString& f) { folders << f; },
+                   [this](const QString& u) { urls << u; }};
+  std::unique_ptr<HauptForm> form;
+
+  NetExtensionTest() {
+    s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
+    QDir().mkpath(s.folders.logsFolder);
+    QDir().mkpath(s.folders.tmpFolder);
+    QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
+    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
+    s.settings.WriteText(QStringLiteral("SERVER"), QStringLiteral("LogServer"), server.host());
+    LogStore log;
+    log.Header = Header(QStringLiteral("OE3ABC"));
+    log.Records.push_back(Qso("OE1ABC", 80, "WI", "05:10:00"));
+    home.writeText(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), BuildLogText(log, true));
+  }
+
+  void start() {
+    HauptForm::Services services;
+    services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
+    form = std::make_unique<HauptForm>(s, services);
+    form->attach(ext);
+    ASSERT_TRUE(form->startUp());
+  }
+  QWidget* panel() const { return form->findChild<QWidget*>(QStringLiteral("Picture10")); }
+};
+
+} // namespace
+
+TEST_F(NetExtensionTest, MenuCommandsRunTheSubmission) {
+  start();
+  prompter.expect(kAsk, Answer::Yes);
+  prompter.expect(kSuccess, Answer::Yes);
+  form->menuAction(QStringLiteral("Aktuelles Log ein&senden"))->trigger();
+  ASSERT_EQ(server.requestCount(), 1);
+  EXPECT_EQ(TestHttpServer::UploadedFile(server.requests()[0]),
+            ReadBytes(s.folders.logsFolder + QStringLiteral("t.log")));
+  EXPECT_EQ(urls, QStringList{server.url(QStringLiteral("/cgi-bin/show.cgi"))});
+  ASSERT_NE(panel(), nullptr);
+  EXPECT_FALSE(panel()->isVisible());
+
+  prompter.expect(QStringLiteral("Der Verbindungstest zum Log-Server war erfolgreich."), Answer::Ok, Icon::Information,
+                  Buttons::Ok, true);
+  form->menuAction(QStringLiteral("Verbindungs&test zum Log-Server"))->trigger();
+  EXPECT_EQ(server.requestCount(), 2);
+
+  form->menuAction(QStringLiteral("Eingesendete Logs Anzeigen"))->trigger();
+  EXPECT_EQ(urls.size(), 2);
+
+  prompter.expectOpenFile(QString());
+  form->menuAction(QStringLiteral("Ca&brillo-Datei einsenden"))->trigger();
+
+  // A stopped server: the failure message offers the folder of the file.
+  server.stop();
+  prompter.expect(kAsk, Answer::Yes);
+  prompter.expect(QStringLiteral("Server nicht erreichbar!\nEinsenden abgebrochen!"), Answer::Ok, Icon::Critical);
+  form->menuAction(QStringLiteral("Aktuelles Log ein&senden"))->trigger();
+  EXPECT_FALSE(panel()->isVisible());
+  form->close(); // 2 May: nothing is sent at exit
+}
+
+TEST_F(NetExtensionTest, CountdownSubmitsOnceAfterThePeriod) {
+  clock.set(QDateTime(QDate(2026, 5, 1), QTime(8, 1, 30)));
+  prompter.expect(kAsk, Answer::Yes);
+  prompter.expect(kSuccess, Answer::No);
+  start();
+  form->countdownTick();
+  form->countdownTick();
+  EXPECT_EQ(server.requestCount(), 1);
+  EXPECT_TRUE(s.SubmittedPeriod1);
+  prompter.verify();
+
+  // After the submission nothing is sent at exit.
+  form->close();
+  EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(NetExtensionTest, ExitOnTheContestDaySubmitsTheLog) {
+  clock.set(QDateTime(QDate(2026, 5, 1), QTime(18, 0)));
+  start();
+  prompter.expect(kAsk, Answer::Yes);
+  prompter.expect(kSuccess, Answer::No);
+  form->close();
+  EXPECT_EQ(server.requestCount(), 1);
+}
