@@ -1,0 +1,147 @@
+// The Hamlib engine against real rigs: the dummy rig in-process and a rigctld
+// with the dummy rig reached through the network model, moved with rigctl.
+#include "rig/hamlibengine.h"
+#include "support/rigfixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+// Short time-outs so the lost and hung cases take little time.
+constexpr RigTiming kFast{100, 200, 300};
+
+RigConfig Dummy() { return {1, {}, 0}; }
+RigConfig Network(const QString& address) { return {2, address, 0}; }
+
+bool Online(const Rig& rig) { return rig.ConnectionStatus() == RigOnline; }
+
+// Records the engine's signals: the rig numbers of ParamsChange and StatusChange.
+struct Signals {
+  explicit Signals(RigEngine& e) {
+    QObject::connect(&e, &RigEngine::ParamsChange, &e, [this](int n, int) { params.push_back(n); });
+    QObject::connect(&e, &RigEngine::StatusChange, &e, [this](int n) { status.push_back(n); });
+  }
+  std::vector<int> params;
+  std::vector<int> status;
+};
+
+TEST(HamlibEngine, DummyRigComesOnlineWithItsStateAndCapabilities) {
+  HamlibEngine engine(Dummy(), {}, kFast);
+  Rig& rig = *engine.FirstRig();
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); })) << rig.StatusText().toStdString();
+  EXPECT_EQ(rig.Frequency(), 145000000);
+  EXPECT_EQ(rig.RigMode(), ModeFm);
+  EXPECT_EQ(rig.SplitState(), SplitOff);
+  for (int p : {ParamFreq, ParamFreqA, ModeUsb, SplitOn})
+    EXPECT_TRUE(rig.CanReadParam(p)) << p;
+  for (int p : {ParamFreq, ModeLsb, ModeCwL, SplitOff, Transmit})
+    EXPECT_TRUE(rig.CanWriteParam(p)) << p;
+  // Rig 2 is not set up.
+  EXPECT_EQ(engine.SecondRig()->ConnectionStatus(), RigNotConfigured);
+  EXPECT_FALSE(engine.SecondRig()->CanReadParam(ParamFreq));
+}
+
+TEST(HamlibEngine, WritesReachTheRigAndComeBackAsOneChange) {
+  HamlibEngine engine(Dummy(), {}, kFast);
+  Rig& rig = *engine.FirstRig();
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); }));
+  Signals sig(engine);
+  rig.setFrequency(7030500);
+  rig.setRigMode(ModeUsb);
+  ASSERT_TRUE(WaitUntil([&] { return rig.Frequency() == 7030500 && rig.RigMode() == ModeUsb; }));
+  ASSERT_TRUE(WaitUntil([&] { return !sig.params.empty(); }));
+  for (int n : sig.params)
+    EXPECT_EQ(n, 1);
+  // Nothing is signalled while the rig stays where it is.
+  WaitUntil([] { return false; }, 100);
+  sig.params.clear();
+  WaitUntil([] { return false; }, 400);
+  EXPECT_TRUE(sig.params.empty());
+
+  rig.setSplitState(SplitOn);
+  EXPECT_TRUE(WaitUntil([&] { return rig.SplitState() == SplitOn; }));
+}
+
+TEST(HamlibEngine, RigctldFollowsChangesMadeElsewhere) {
+  Rigctld rigctld;
+  ASSERT_TRUE(rigctld.running());
+  HamlibEngine engine(Network(rigctld.address()), {}, kFast);
+  Rig& rig = *engine.FirstRig();
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); })) << rig.StatusText().toStdString();
+  EXPECT_EQ(rig.Frequency(), 145000000);
+
+  Signals sig(engine);
+  ASSERT_EQ(rigctld.rigctl({QStringLiteral("F"), QStringLiteral("3512345")}).exitCode, 0);
+  ASSERT_EQ(rigctld.rigctl({QStringLiteral("M"), QStringLiteral("LSB"), QStringLiteral("0")}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return rig.Frequency() == 3512345 && rig.RigMode() == ModeLsb; }));
+  EXPECT_TRUE(WaitUntil([&] { return !sig.params.empty(); }));
+
+  // And the other way round.
+  rig.setFrequency(7012000);
+  rig.setRigMode(ModeCwL);
+  ASSERT_TRUE(WaitUntil([&] { return rig.Frequency() == 7012000 && rig.RigMode() == ModeCwL; }));
+  EXPECT_EQ(rigctld.frequency(), 7012000);
+  EXPECT_EQ(rigctld.mode(), QStringLiteral("CWR"));
+}
+
+TEST(HamlibEngine, LostConnectionTurnsOfflineAndRecovers) {
+  Rigctld rigctld;
+  HamlibEngine engine(Network(rigctld.address()), {}, kFast);
+  Rig& rig = *engine.FirstRig();
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); }));
+  Signals sig(engine);
+
+  rigctld.stop();
+  ASSERT_TRUE(WaitUntil([&] { return !Online(rig); }));
+  ASSERT_TRUE(WaitUntil([&] { return !sig.status.empty(); }));
+  EXPECT_FALSE(rig.CanWriteParam(ParamFreq)); // writes go nowhere while it is away
+  EXPECT_FALSE(rig.StatusText().isEmpty());
+
+  // The same port again: the rig is opened anew and answers.
+  ASSERT_TRUE(rigctld.start());
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); }, 8000)) << rig.StatusText().toStdString();
+  ASSERT_EQ(rigctld.rigctl({QStringLiteral("F"), QStringLiteral("7001000")}).exitCode, 0);
+  EXPECT_TRUE(WaitUntil([&] { return rig.Frequency() == 7001000; }));
+}
+
+TEST(HamlibEngine, HungRigNeverHoldsTheCallerAndStaysOffline) {
+  SilentServer silent;
+  auto engine = std::make_unique<HamlibEngine>(Network(silent.address()), Dummy(), kFast);
+  Rig& hung = *engine->FirstRig();
+  // The other rig works beside it on its own thread.
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine->SecondRig()); }));
+  WaitUntil([] { return false; }, 600);
+  EXPECT_NE(hung.ConnectionStatus(), RigOnline);
+  EXPECT_EQ(hung.StatusText(), QStringLiteral("Transceiver antwortet nicht"));
+  // Reads and writes return from the snapshot and the queue.
+  hung.setFrequency(3500000);
+  EXPECT_EQ(hung.Frequency(), 0);
+  EXPECT_FALSE(hung.CanReadParam(ParamFreq));
+  // Dropping the engine while a call to the hung rig runs does not wait for it.
+  engine.reset();
+  WaitForRigThreads();
+}
+
+TEST(HamlibEngine, NewSettingsReopenTheRigBehindTheSameObject) {
+  HamlibEngine engine({}, {}, kFast);
+  Rig* rig = engine.FirstRig();
+  EXPECT_EQ(rig->ConnectionStatus(), RigNotConfigured);
+  Signals sig(engine);
+  engine.configure(1, Dummy());
+  EXPECT_EQ(sig.status, std::vector<int>{1});
+  EXPECT_EQ(engine.FirstRig(), rig);
+  EXPECT_TRUE(WaitUntil([&] { return Online(*rig); }));
+  engine.configure(1, {});
+  EXPECT_EQ(rig->ConnectionStatus(), RigNotConfigured);
+}
+
+TEST(HamlibEngine, UnknownModelIsReportedNotOnline) {
+  HamlibEngine engine({999999, {}, 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return engine.FirstRig()->StatusText().contains(QStringLiteral("Modell")); }));
+  EXPECT_EQ(engine.FirstRig()->ConnectionStatus(), RigPortBusy);
+}
+
+} // namespace
