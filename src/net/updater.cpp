@@ -84,6 +84,14 @@ QString UpdateFileChecksum(const QString& path, Prompter& prompter) {
   return QString::fromLatin1(md5.result().toHex().toUpper());
 }
 
+namespace {
+DownloadLimits LimitedTo(qint64 maxBytes) {
+  DownloadLimits l;
+  l.maxBytes = maxBytes;
+  return l;
+}
+} // namespace
+
 bool InstallUpdateFile(const QString& source, const QString& target) {
   // Copied beside the target first and renamed over it, so a failed copy leaves
   // the installed file as it was.
@@ -139,7 +147,7 @@ Updater::CheckResult Updater::check() {
       banner(UpdateBannerSearch());
     const QString listPath = tmp(UpdateListFileName());
     QFile::remove(listPath);
-    if (!m_net.download(UpdateListUrl(m_server), listPath, DownloadLimits{kUpdateListMaxBytes})) {
+    if (!m_net.download(UpdateListUrl(m_server), listPath, LimitedTo(kUpdateListMaxBytes))) {
       banner({});
       if (m_hooks.showList)
         m_hooks.showList();
@@ -212,7 +220,7 @@ Updater::InstallResult Updater::install(const std::vector<bool>& ticked) {
     if (!isTicked(i))
       continue;
     const qint64 limit = qint64(qMax(e.size, 0)) + kUpdateSizeMargin;
-    if (!m_net.download(UpdateBaseUrl(m_server) + file, temp, DownloadLimits{limit})) {
+    if (!m_net.download(UpdateBaseUrl(m_server) + file, temp, LimitedTo(limit))) {
       banner({});
       p.message(UpdateDownloadFailedText(), Icon::Critical, Buttons::Ok);
       continue;
