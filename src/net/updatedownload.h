@@ -1,0 +1,33 @@
+#pragma once
+
+#include "net/http.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vk {
+
+// Limits of one update download: it is given up when it grows beyond maxBytes
+// (the size the list names plus a margin) or when no byte arrives for
+// stallSeconds; the time-outs are those of every network call, with room for a
+// large file on a slow line.
+struct DownloadLimits {
+  qint64 maxBytes = 0; // 0: no size limit
+  HttpTimeouts timeouts{std::chrono::milliseconds(10000), std::chrono::milliseconds(600000)};
+  int stallSeconds = 30;
+};
+
+// Fetches a URL into a file like DownloadFile (no cached copy, an HTTP error
+// status is a failure, the file is written whole or not at all), within the
+// limits.
+bool DownloadUpdateFile(const QString& url, const QString& path, const DownloadLimits& limits);
+
+// The network services the update uses.
+struct UpdateNet {
+  std::function<bool(const QString& host)> reachable = [](const QString& h) { return IsHostReachable(h); };
+  std::function<bool(const QString& url, const QString& path, const DownloadLimits& limits)> download =
+      DownloadUpdateFile;
+};
+
+} // namespace vk

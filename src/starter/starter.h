@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/prompter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vk {
+
+// Where the starter finds and puts things. Every folder ends with "/".
+struct StarterPaths {
+  QString programFolder; // the starter's own folder: archive and file list
+  QString starterName;   // the starter's file name without extension
+  QString BenutzerPath;  // <data home>/VelkaKDRZ/
+  QString mainProgram() const { return BenutzerPath + QStringLiteral("VelkaKDRZ"); }
+  // The program's own settings file, so both programs write the same file.
+  QString settingsFile() const { return BenutzerPath + QStringLiteral("VelkaKDRZ.INI"); }
+  QString archive() const { return programFolder + QStringLiteral("VelkaKDRZ.cab"); }
+  QString fileList() const { return programFolder + QStringLiteral("FileList.txt"); }
+
+  static StarterPaths For(const QString& starterPath, const QString& dataHome);
+};
+
+inline constexpr int kStarterPasses = 4;
+
+QString StarterFailedText();
+
+// Extracts the archive's entries named in `line` (names separated by ":",
+// compared without regard to case) into `folder`. Entries that would land
+// outside the folder (absolute paths, "..", links) are refused. An existing
+// settings file is kept. Returns the number of files written.
+int ExtractFromCabinet(const QString& archive, const QString& folder, const QString& line,
+                       const QString& keepIfPresent = {});
+
+// The starter's work: makes sure the main program is in the per-user folder
+// (extracting the archive, up to four passes), records the folders in the
+// settings file and starts the program. Returns the exit code (0: started).
+int RunStarter(const StarterPaths& paths, Prompter& prompter,
+               const std::function<bool(const QString& program, const QString& folder)>& startProgram);
+
+} // namespace vk
