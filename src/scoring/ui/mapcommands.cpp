@@ -34,12 +34,13 @@ void OtherWindowsToFront(MainWindowHost& host) {
 void AttachMapWindows(MainWindowHost& host) {
   host.addWindow({WindowId::BZKarte,
                   [&host]() -> QWidget* {
-                    auto* map = new BZKarte(host.session());
+                    auto* map = new BZKarte(host.session(), host.mainWidget());
                     map->setSendToBack([&host] { OtherWindowsToFront(host); });
                     return map;
                   },
                   {}});
-  host.addWindow({WindowId::GridKarte, [&host]() -> QWidget* { return new GridKarte(host.session()); }, {}});
+  host.addWindow(
+      {WindowId::GridKarte, [&host]() -> QWidget* { return new GridKarte(host.session(), host.mainWidget()); }, {}});
 
   auto list = std::make_shared<QPointer<BezirkeListe>>();
   MenuCommand showList;
