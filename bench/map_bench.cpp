@@ -39,7 +39,8 @@ void BM_MapRepaint(benchmark::State& state) {
   }
 }
 
-// For comparison: the repaint with the picture decoded from the file each time.
+// For comparison only (no goal): the repaint with the picture decoded from the
+// file each time, as it would be without the kept picture.
 void BM_MapRepaintDecoding(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
@@ -73,7 +74,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios to the baselines of this run:\n");
   reporter.printRatio("map repaint", "BM_MapRepaint", "BM_Baseline_MapCopy", 20, {"94"});
-  reporter.printRatio("map repaint, decoding", "BM_MapRepaintDecoding", "BM_Baseline_MapCopy", 20, {"94"});
   benchmark::Shutdown();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "logmgmt/logcommands.h"
 #include "logmgmt/ui/logcommands_ui.h"
+#include "logmgmt/ui/logprint_ui.h"
 #include "logmgmt/ui/sicherneinstellungen.h"
 
 #include <QApplication>
@@ -52,6 +53,8 @@ void LogMgmtExtension::attach(MainWindowHost& host) {
     return s.additionalBackupOn && !s.additionalBackupFolder.isEmpty();
   };
   host.addCommand(additional);
+
+  AttachLogPrinting(host);
 }
 
 } // namespace vk

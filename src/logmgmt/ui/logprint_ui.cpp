@@ -1,6 +1,8 @@
 #include "logmgmt/ui/logprint_ui.h"
 
 #include "core/logrows.h"
+#include "core/ui/desktop.h"
+#include "session/ui/mainwindowhost.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -72,6 +74,13 @@ PrintOutcome LogDrucken(Session& s, const std::vector<int>& displayOrder, const 
   if (outcome == PrintOutcome::Printed)
     s.prompter->message(LogPrintDoneText(), Icon::Information, Buttons::Ok);
   return outcome;
+}
+
+void AttachLogPrinting(MainWindowHost& host) {
+  MenuCommand print;
+  print.caption = QStringLiteral("Log &Drucken");
+  print.run = [&host] { LogDrucken(host.session(), host.displayOrder(), &OpenWithDesktop); };
+  host.addCommand(print);
 }
 
 } // namespace vk

@@ -26,4 +26,8 @@ std::vector<LogPrintRow> LogPrintRows(const LogStore& store, const std::vector<i
 // desktop's viewer).
 PrintOutcome LogDrucken(Session& s, const std::vector<int>& displayOrder, const OpenFileFn& open);
 
+class MainWindowHost;
+// Binds "Log &Drucken" (menu "&Datei") to the main window.
+void AttachLogPrinting(MainWindowHost& host);
+
 } // namespace vk
