@@ -26,7 +26,7 @@ void CorrectionExtension::EditCurrent(MainWindowHost& host) {
   if (record < 0)
     return;
   if (RunBearbeiten(s, record, host.mainWidget()))
-    host.logReloaded();
+    host.recordsChanged();
   // Whether saved or cancelled, as after every change of the log.
   s.windows.requestRefresh(WindowId::DBLog);
   host.scheduleBackups();
@@ -40,7 +40,7 @@ void CorrectionExtension::DeleteCurrent(MainWindowHost& host) {
     return;
   switch (DeleteEntry(s, record).result) {
   case DeleteResult::Deleted:
-    host.logReloaded();
+    host.recordsChanged();
     host.scheduleBackups();
     break;
   case DeleteResult::EndProgram:
