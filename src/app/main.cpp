@@ -7,6 +7,7 @@
 #include "entry/ui/hauptform.h"
 #include "exchange/ui/exchangeextension.h"
 #include "logmgmt/backup.h"
+#include "logmgmt/ui/correctionextension.h"
 #include "logmgmt/ui/logmgmtextension.h"
 #include "logmgmt/ui/lognewopen.h"
 #include "net/ui/netextension.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   // Each subsystem's commands and windows, in the order their menus list them.
   std::vector<std::unique_ptr<MainWindowExtension>> extensions;
   extensions.push_back(std::make_unique<LogMgmtExtension>());
+  extensions.push_back(std::make_unique<CorrectionExtension>());
   extensions.push_back(std::make_unique<StationExtension>());
   extensions.push_back(std::make_unique<ExchangeExtension>());
   extensions.push_back(std::make_unique<ScoringExtension>());

@@ -1,6 +1,7 @@
 #include "entry/ui/hauptformhost.h"
 
 #include "entry/ui/hauptform.h"
+#include "entry/ui/loggridmodel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,6 +32,33 @@ int HauptFormHost::currentRecord() const {
 void HauptFormHost::logReloaded() {
   m_form.refillGrid();
   m_form.showLogIdentity();
+}
+
+void HauptFormHost::recordsChanged() {
+  Session& s = m_form.m_s;
+  LogGrid& grid = m_form.m_grid;
+  const int current = currentRecord();
+  std::vector<GridRow> rows;
+  int currentRow = -1;
+  for (const int i : grid.displayOrder(s.store)) {
+    const QsoRecord& r = s.store.Records[size_t(i)];
+    GridRow row = RowFromRecord(r);
+    row.dupeRed = r.Status == kStatusDupe;
+    if (row.dupeRed)
+      row.cells[kDupeColumn] = QStringLiteral("Dupe");
+    if (i == current)
+      currentRow = int(rows.size());
+    rows.push_back(std::move(row));
+  }
+  grid.clear();
+  for (GridRow& row : rows)
+    grid.addRow(std::move(row));
+  if (currentRow >= 0)
+    m_form.m_view->setCurrentIndex(m_form.m_model->index(currentRow, 0));
+  else
+    m_form.scrollToLastRow();
+  for (int id = 0; id < kWindowCount; ++id)
+    s.windows.requestRefresh(WindowId(id));
 }
 
 void HauptFormHost::scheduleBackups() {

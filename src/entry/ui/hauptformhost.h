@@ -24,6 +24,7 @@ public:
   std::vector<int> displayOrder() const override;
   int currentRecord() const override;
   void logReloaded() override;
+  void recordsChanged() override;
   void scheduleBackups() override;
 
   QString entryText(EntryField field) const override;

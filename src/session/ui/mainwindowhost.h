@@ -84,6 +84,11 @@ public:
   // store, recounts the tallies, asks the open windows for a refresh, shows the
   // own station of the log and keeps the last row in view.
   virtual void logReloaded() = 0;
+  // After records were changed in place or marked deleted (edit, delete; the
+  // tallies are already counted): rewrites the rows from their records in the
+  // order the grid shows them, drops the rows of deleted records, keeps the
+  // sort and the current record and asks the open windows for a refresh.
+  virtual void recordsChanged() = 0;
   // After the open log was changed (edit, delete, import): the one-second
   // backup and the additional backup, as after an accepted QSO.
   virtual void scheduleBackups() = 0;
