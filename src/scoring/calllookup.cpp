@@ -5,7 +5,6 @@
 #include "core/separators.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 
 namespace vk {
 
@@ -108,9 +107,11 @@ std::vector<LookupHit> SearchPartialCall(const LogStore& store, QStringView frag
   std::vector<LookupHit> hits;
   if (fragment.isEmpty())
     return hits;
-  // The results of each callsign, by the callsign as it stands in the index
-  // (the index is not changed while this runs).
-  QHash<QStringView, QVarLengthArray<int, 2>> byCall;
+  // The first result of each callsign, by the callsign as it stands in the
+  // index (the index is not changed while this runs), and for each result the
+  // next one of the same callsign.
+  QHash<QStringView, int> firstOfCall;
+  std::vector<int> nextOfCall;
   const QString& index = store.CallIndex;
   const QStringView all(index);
   qsizetype pos = all.indexOf(fragment);
@@ -131,18 +132,22 @@ std::vector<LookupHit> SearchPartialCall(const LogStore& store, QStringView frag
       if (record >= 0 && size_t(record) < store.Records.size()) {
         const QsoRecord& r = store.Records[size_t(record)];
         if (r.Status != kStatusDeleted) {
-          const auto afternoon = AfternoonOf(r.QsoTime);
-          const bool here =
-              r.Band == context.band && r.Mode == context.mode && afternoon && *afternoon == context.afternoon;
-          auto& ofCall = byCall[call];
+          bool here = r.Band == context.band && r.Mode == context.mode;
+          if (here) {
+            const auto afternoon = AfternoonOf(r.QsoTime);
+            here = afternoon && *afternoon == context.afternoon;
+          }
+          // The stored value is the result index + 1: a new key (0) has none.
+          int& first = firstOfCall[call];
           int found = -1;
-          for (int i : ofCall)
+          for (int i = first - 1; i >= 0; i = nextOfCall[size_t(i)])
             if (hits[size_t(i)].district == r.District) {
               found = i;
               break;
             }
           if (found < 0) {
-            ofCall.append(int(hits.size()));
+            nextOfCall.push_back(first - 1);
+            first = int(hits.size()) + 1;
             hits.push_back({call.toString(), r.District, here});
           } else if (here) {
             hits[size_t(found)].workedHere = true;
