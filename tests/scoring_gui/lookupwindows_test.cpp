@@ -314,7 +314,7 @@ TEST_F(LookupWindowsTest, WindowsNeverTakeTheKeyboard) {
   EXPECT_TRUE(keyboardInField()) << "showing again";
 
   // A click into the lookup grid takes the keyboard.
-  QTest::qWait(400);
+  QTest::qWait(1100);
   lookup->activateWindow();
   QTest::mouseClick(lookup->grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::qWait(20);

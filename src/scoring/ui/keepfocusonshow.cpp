@@ -8,7 +8,7 @@ namespace vk {
 
 namespace {
 // How long after the showing an activation is taken as caused by it.
-constexpr int kGuardMs = 300;
+constexpr int kGuardMs = 1000;
 } // namespace
 
 KeepFocusOnShow::KeepFocusOnShow(QWidget* window) : QObject(window), m_window(window) {
