@@ -120,8 +120,9 @@ Answer ScriptedPrompter::message(const QString& text, Icon icon, Buttons buttons
   return s->answer;
 }
 
-std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString&, const QString& defaultText) {
+std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title, const QString& defaultText) {
   inputPrompts.push_back(prompt);
+  inputTitles.push_back(title);
   inputDefaults.push_back(defaultText);
   auto s = next(Kind::Input, prompt);
   if (!s)
@@ -130,7 +131,8 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
   return s->value;
 }
 
-int ScriptedPrompter::chooseColour(int, bool) {
+int ScriptedPrompter::chooseColour(int initial, bool fullDialog) {
+  colourDialogs.emplace_back(initial, fullDialog);
   auto s = next(Kind::Colour, QStringLiteral("colour dialog"));
   return s ? s->colour : -1;
 }

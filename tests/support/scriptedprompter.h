@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vk::test {
@@ -63,6 +64,9 @@ public:
   std::vector<FileDialog> saveDialogs;
   std::vector<QString> inputPrompts;
   std::vector<QString> inputDefaults;
+  std::vector<QString> inputTitles;
+  // Initial colour (0xRRGGBB) and full-dialog flag of every colour dialog asked for.
+  std::vector<std::pair<int, bool>> colourDialogs;
   int beeps = 0;
   int busyDepth = 0;
 
