@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <vector>
 
@@ -357,6 +358,11 @@ void HamlibRig::setTransmitState(int state) { post(RigWorker::Write::Ptt, state)
 
 HamlibEngine::HamlibEngine(const RigConfig& rig1, const RigConfig& rig2, RigTiming timing, QObject* parent)
     : RigEngine(parent) {
+  // Opening a networked rig saves the numeric locale's name, switches to "C"
+  // and restores the saved name, which the switch has freed unless the name
+  // was "C" already. Numbers are formatted by Qt, not by the C library, so the
+  // process keeps "C" for them before any rig thread starts.
+  std::setlocale(LC_NUMERIC, "C");
   for (int n = 1; n <= 2; ++n) {
     auto rig = std::make_unique<HamlibRig>(n, timing);
     connect(rig.get(), &HamlibRig::paramsChanged, this, [this, n](int params) { emit ParamsChange(n, params); });
