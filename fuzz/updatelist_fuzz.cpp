@@ -1,6 +1,7 @@
 // The update list on arbitrary bytes: a bad line may only raise the common
 // run-time error; every entry read names a plain file, and an entry written
-// back as a line reads as the same entry.
+// back as a line reads as the same entry (with a closing "|", so blanks at the
+// end of the info survive the trimming of the line).
 #include "fuzzsupport.h"
 
 #include "core/vkerror.h"
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QString line = e.fileName + QLatin1Char('|') + QString::number(e.version) + QLatin1Char('|') + e.date +
                          QLatin1Char('|') + QString::number(e.size) + QLatin1Char('|') + e.checksum + QLatin1Char('|') +
-                         e.info;
+                         e.info + QLatin1Char('|');
     if (!IsUsedUpdateLine(line))
       continue;
     std::optional<UpdateListEntry> again;
