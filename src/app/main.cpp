@@ -11,6 +11,7 @@
 #include "logmgmt/ui/logmgmtextension.h"
 #include "logmgmt/ui/lognewopen.h"
 #include "net/ui/netextension.h"
+#include "net/ui/updateextension.h"
 #include "scoring/ui/lookupextension.h"
 #include "scoring/ui/scoringextension.h"
 #include "session/session.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   extensions.push_back(std::make_unique<ScoringExtension>());
   extensions.push_back(std::make_unique<NetExtension>());
   extensions.push_back(std::make_unique<LookupExtension>());
+  extensions.push_back(std::make_unique<UpdateExtension>());
 
   HauptForm form(session, services);
   for (auto& e : extensions)

@@ -42,7 +42,7 @@ bool AdifImportFlow::loadFile() {
   return true;
 }
 
-AdifImportFlow::StartResult AdifImportFlow::start() {
+AdifImportFlow::StartResult AdifImportFlow::start(const std::function<void()>& previewReady) {
   Prompter& p = *m_s.prompter;
   StartResult result;
   if (m_file.isEmpty()) {
@@ -70,8 +70,11 @@ AdifImportFlow::StartResult AdifImportFlow::start() {
     p.message(refusal, Icon::Critical, Buttons::Ok);
     return result;
   }
-  const AdifImportOutcome out = ImportAdifIntoLog(m_s, doc, mapping);
-  m_preview = out.plan.refused;
+  const AdifImportOutcome out = ImportAdifIntoLog(m_s, doc, mapping, [&](const AdifImportPlan& plan) {
+    m_preview = plan.refused;
+    if (previewReady)
+      previewReady();
+  });
   if (out.taken)
     m_converted.insert(m_converted.end(), out.plan.records.begin(), out.plan.records.end());
   result.taken = out.taken;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace vk {
@@ -39,8 +40,9 @@ public:
     bool taken = false;    // records were appended and the log written
     int focusMapping = -1; // a required mapping is empty: its index
   };
-  // "Import &STARTEN".
-  StartResult start();
+  // "Import &STARTEN". `previewReady` runs once the preview holds the refused
+  // records, before the question.
+  StartResult start(const std::function<void()>& previewReady = {});
 
   // "ADIF-Datei ansehen".
   void viewFile(const OpenFileFn& open);

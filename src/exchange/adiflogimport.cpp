@@ -138,9 +138,12 @@ QString AdifImportSummary(const AdifImportPlan& plan) {
          Counts(plan);
 }
 
-AdifImportOutcome ImportAdifIntoLog(Session& s, const AdifDocument& doc, const AdifMapping& mapping) {
+AdifImportOutcome ImportAdifIntoLog(Session& s, const AdifDocument& doc, const AdifMapping& mapping,
+                                    const std::function<void(const AdifImportPlan&)>& planned) {
   AdifImportOutcome out;
   out.plan = PlanAdifImport(doc, mapping, s.store, s.districts, s.seps);
+  if (planned)
+    planned(out.plan);
   Prompter& p = *s.prompter;
   if (out.plan.records.empty()) {
     p.message(AdifNothingToImportText(out.plan), Icon::Information, Buttons::Ok);

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace vk {
@@ -59,7 +60,9 @@ struct AdifImportOutcome {
 
 // The import into the open log of the session: plans, asks, appends, writes,
 // asks the open windows for a refresh and tells the result. The caller refreshes
-// the grid and schedules the backups when `taken`.
-AdifImportOutcome ImportAdifIntoLog(Session& s, const AdifDocument& doc, const AdifMapping& mapping);
+// the grid and schedules the backups when `taken`. `planned` (optional) sees the
+// plan before the first box, so the window can show the refused records first.
+AdifImportOutcome ImportAdifIntoLog(Session& s, const AdifDocument& doc, const AdifMapping& mapping,
+                                    const std::function<void(const AdifImportPlan&)>& planned = {});
 
 } // namespace vk

@@ -139,6 +139,8 @@ Updater::CheckResult Updater::check() {
   }
   m_entries.clear();
   m_offers.clear();
+  if (m_hooks.listChanged)
+    m_hooks.listChanged();
 
   UpdateList list;
   {
@@ -172,6 +174,8 @@ Updater::CheckResult Updater::check() {
     p.message(UpdateNameRefusedText(name), Icon::Critical, Buttons::Ok);
   m_entries = std::move(list.entries);
   m_offers = OfferedEntries(m_entries, m_s.settings);
+  if (m_hooks.listChanged)
+    m_hooks.listChanged();
 
   if (m_offers.empty()) {
     banner({});

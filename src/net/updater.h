@@ -63,6 +63,8 @@ public:
     std::function<void()> showList;
     // Lets pending window messages be processed, then waits so many ms.
     std::function<void(int ms)> pause;
+    // The offers were cleared or read anew: the check boxes follow offers().
+    std::function<void()> listChanged;
   };
 
   enum class CheckResult { Close, Failed, Offered };

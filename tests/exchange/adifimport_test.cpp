@@ -348,7 +348,13 @@ TEST_F(LogImportTest, PlanSortsTheRecordsAndAskingTakesThemIntoTheLogOnce) {
   prompter.expect("2 QSOs wurden in das Log übernommen, davon 1 als DUPE.\n\nFehlerhafte Datensätze: 3\n"
                   "Bereits im Log: 2",
                   Answer::Ok, Icon::Information);
-  const AdifImportOutcome out = ImportAdifIntoLog(s, doc, Standard());
+  // The plan is seen before the question, so the refused records can be shown first.
+  size_t refusedBeforeAnyBox = 0;
+  const AdifImportOutcome out = ImportAdifIntoLog(s, doc, Standard(), [&](const AdifImportPlan& p) {
+    EXPECT_TRUE(prompter.shown.empty());
+    refusedBeforeAnyBox = p.refused.size();
+  });
+  EXPECT_EQ(refusedBeforeAnyBox, 3u);
   EXPECT_TRUE(out.taken);
   ASSERT_EQ(s.store.Records.size(), 4u);
   EXPECT_EQ(s.store.Records[2].SeqNo, s.store.Records[1].SeqNo + 1);

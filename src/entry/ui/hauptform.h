@@ -169,6 +169,8 @@ private:
 
   Session& m_s;
   Services m_services;
+  // Start-up step between the data folder and the district table (updates).
+  std::function<bool()> m_startUpCheck;
   LogGrid m_grid;
   LogGridModel* m_model = nullptr;
   QTableView* m_view = nullptr;

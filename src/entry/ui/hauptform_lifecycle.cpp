@@ -23,6 +23,8 @@ bool HauptForm::startUp() {
   Prompter& p = *m_s.prompter;
   if (!PrepareDataFolder(m_s.folders, m_s.settings, p))
     return false;
+  if (m_startUpCheck && !m_startUpCheck())
+    return false;
   LoadDistricts(m_s.folders.districtFile(), m_s.districts, p);
   show();
 

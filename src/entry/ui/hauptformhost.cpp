@@ -123,6 +123,8 @@ void HauptFormHost::setSubmitLog(std::function<void()> submit) {
     m_form.m_services.submitLog = nullptr;
 }
 
+void HauptFormHost::setStartUpCheck(std::function<bool()> check) { m_form.m_startUpCheck = std::move(check); }
+
 void HauptFormHost::setMessagePanel(const QString& text) {
   m_form.m_messageLabel->setText(text);
   m_form.m_messagePanel->setVisible(!text.isEmpty());

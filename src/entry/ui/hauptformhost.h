@@ -40,6 +40,7 @@ public:
   void setGridCellColor(std::function<void(const QString& code, int state, const QString& prefix)> f) override;
   void setSubmitLog(std::function<void()> submit) override;
   void setMessagePanel(const QString& text) override;
+  void setStartUpCheck(std::function<bool()> check) override;
 
 private:
   HauptForm& m_form;

@@ -186,7 +186,7 @@ void ADIFImport::loadFile() {
 void ADIFImport::startImport() {
   readCombos();
   m_preview->setRowCount(0);
-  const AdifImportFlow::StartResult r = m_flow.start();
+  const AdifImportFlow::StartResult r = m_flow.start([this] { showPreview(); });
   showMapping();
   showPreview();
   if (r.focusMapping >= 0)

@@ -121,6 +121,10 @@ public:
   virtual void setSubmitLog(std::function<void()> submit) = 0;
   // The message panel of the main window (shown with a text, hidden with an empty one).
   virtual void setMessagePanel(const QString& text) = 0;
+  // Runs during start-up once the data folder is prepared, before the district
+  // table is loaded and the main window shows (the update window). Returning
+  // false ends the program there.
+  virtual void setStartUpCheck(std::function<bool()> check) { (void)check; }
 
 signals:
   // The callsign field's text changed (typing, paste, reset).
