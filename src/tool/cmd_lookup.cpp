@@ -1,0 +1,59 @@
+// vkdrz lookup and callcheck: the partial-callsign lookup and the call check
+// of the main window's two windows, on a log file.
+#include "core/contest.h"
+#include "scoring/calllookup.h"
+#include "tool/toolcommand.h"
+
+#include <QDateTime>
+
+namespace vk::tool {
+namespace {
+
+int Lookup(const QStringList& argv, ToolContext& ctx) {
+  const auto a =
+      ParseToolArgs(argv, {QStringLiteral("--band"), QStringLiteral("--mode"), QStringLiteral("--time")}, {}, 2, 2);
+  if (!a)
+    return Usage();
+  const QString band = a->has(QStringLiteral("--band")) ? a->value(QStringLiteral("--band")) : QStringLiteral("40m");
+  const QString mode = a->has(QStringLiteral("--mode")) ? a->value(QStringLiteral("--mode")) : QStringLiteral("SSB");
+  const QString time = a->has(QStringLiteral("--time")) ? a->value(QStringLiteral("--time"))
+                                                        : ctx.seps.FormatShortTime(QTime::currentTime());
+  const auto context = LookupContextFrom(band, mode, time);
+  if (!context) {
+    PrintErr(QStringLiteral("\"%1\" ist keine Uhrzeit.").arg(time));
+    return kExitUsage;
+  }
+  LogStore store;
+  if (!LoadLog(a->positional[0], store, ctx))
+    return kExitUsage;
+  QByteArray out;
+  for (const LookupHit& hit : SearchPartialCall(store, LookupFragment(a->positional[1]), *context))
+    out += LookupCellText(hit).toUtf8() + '\t' + (hit.workedHere ? "2" : "1") + '\n';
+  return WriteOut({}, out) ? kExitOk : kExitUsage;
+}
+
+int Callcheck(const QStringList& argv, ToolContext& ctx) {
+  const auto a = ParseToolArgs(argv, {}, {}, 2, 2);
+  if (!a)
+    return Usage();
+  LogStore store;
+  if (!LoadLog(a->positional[0], store, ctx))
+    return kExitUsage;
+  const QString call = a->positional[1].trimmed().toUpper();
+  const CallCheckCells cells = CallCheck(store, call);
+  QByteArray out = CallCheckCaption(call).toUtf8() + '\n';
+  for (int r = 0; r < kCheckRows; ++r) {
+    out += QByteArray::number(kBands[size_t(r)]) + 'm';
+    for (bool worked : cells[size_t(r)])
+      out += worked ? " x" : " -";
+    out += '\n';
+  }
+  return WriteOut({}, out) ? kExitOk : kExitUsage;
+}
+
+} // namespace
+
+VK_TOOL_COMMAND("lookup", "lookup LOG TEXT [--band 40m] [--mode SSB] [--time hh:mm]", Lookup);
+VK_TOOL_COMMAND("callcheck", "callcheck LOG CALL", Callcheck);
+
+} // namespace vk::tool
