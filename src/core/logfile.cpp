@@ -7,7 +7,9 @@
 #include "version.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -74,8 +76,12 @@ const std::array<TagField, 17>& Fields() {
 constexpr std::array<int, 17> kReadOrder = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 7, 8, 16};
 constexpr int kNPower = 16;
 
+// The length counts the bytes the value becomes in the file (a character
+// outside the code page's plane is one "?" but two UTF-16 units), so the reader
+// takes exactly the value and not its CR.
 QString TagLine(const char* tag, const QString& value) {
-  return QLatin1String(tag) + QString::number(value.size()) + QLatin1Char(']') + value + QStringLiteral("\r\n");
+  return QLatin1String(tag) + QString::number(ToCp1252(value).size()) + QLatin1Char(']') + value +
+         QStringLiteral("\r\n");
 }
 
 // Where a tag's length text and value stand in the file.
@@ -249,12 +255,47 @@ QString BuildLogText(LogStore& store, bool rebuildIndex, int year) {
   return text;
 }
 
+QString ErrorInLine(const QString& description, const QString& path, int line) {
+  if (path.isEmpty())
+    return QStringLiteral("%1\nin Zeile %2").arg(description).arg(line);
+  return QStringLiteral("%1\nin der Datei %2, Zeile %3").arg(description, path).arg(line);
+}
+
+int FileLineOfRecord(const QByteArray& bytes, int index) {
+  const std::optional<SequentialHeader> seq = ReadSequentialHeader(bytes);
+  const qsizetype endHead = seq ? seq->endHead : bytes.indexOf(kEndHead);
+  if (endHead < 0 || index < 0)
+    return 0;
+  const char* data = bytes.constData();
+  qsizetype pos = endHead + kEndHead.size();
+  const qsizetype end = bytes.size();
+  while (pos < end && IsBlank(data[pos]))
+    ++pos;
+  int lineNo = 1 + int(std::count(data, data + pos, '\n'));
+  int record = 0;
+  while (pos < end) {
+    qsizetype cr = bytes.indexOf("\r\n", pos);
+    if (cr < 0)
+      cr = end;
+    const QByteArrayView line = Mid(bytes, pos, cr - pos);
+    pos = cr + 2;
+    const int thisLine = lineNo;
+    lineNo += 1 + int(std::count(line.begin(), line.end(), '\n'));
+    if (line.size() <= 15 || line.first(line.size() - 1).count(kSep) < 15)
+      continue;
+    if (record++ == index)
+      return thisLine;
+  }
+  return 0;
+}
+
 QString RefusedLogText(const QString& path) {
   return QStringLiteral("Die Datei\r\n") + path +
          QStringLiteral("\r\nist fehlerhaft oder keine gültige VelkaKDRW Logdatei!");
 }
 
-ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, const DateTimeSeparators& seps) {
+ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, const DateTimeSeparators& seps,
+                         const QString& path) {
   store.ResetHeader(seps);
   store.CallIndex = QString(kIndexSep);
   store.Records.clear();
@@ -341,10 +382,14 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
     StringPool pool;
     QByteArrayView parts[20];
     qsizetype pos = begin;
+    // Line number of the line at pos, for messages.
+    int lineNo = 1 + int(std::count(data, data + begin, '\n'));
     while (pos < end) {
       const qsizetype cr = FindLineEnd(data, pos, end);
       const qsizetype lineLength = cr - pos;
       const QByteArrayView line = Mid(bytes, pos, lineLength);
+      const int thisLine = lineNo;
+      lineNo += 1 + int(std::count(line.begin(), line.end(), '\n'));
       pos = cr + 2;
       if (lineLength <= 15)
         continue;
@@ -367,6 +412,7 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       QsoRecord r;
       auto part = [&](int k) { return k < count && k < 20 ? parts[k] : QByteArrayView(); };
       bool ok = RunStep(prompter, [&] {
+        try {
         r.Call = FromCp1252(part(0));
         r.Band = ToInt16(LeadingNumber(part(1)));
         r.District = FitDistrict(pool.get(part(2)));
@@ -387,6 +433,9 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
         r.Extra17 = pool.get(part(17));
         r.Extra18 = pool.get(part(18));
         r.SeqNo = float(n);
+        } catch (const VkError& e) {
+          throw VkError(ErrorInLine(e.description(), path, thisLine));
+        }
       });
       if (!ok)
         return fail(ReadResult::Cancelled);
@@ -397,6 +446,11 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       store.Records.push_back(std::move(r));
     }
   }
+  // A last line without its CR LF (a write cut short, an edited file) gets one,
+  // so a QSO appended later starts a line of its own and reads back; a cut
+  // fragment stays a line of its own that the reader skips.
+  if (bytes.size() > endHead + kEndHead.size() && !bytes.endsWith("\r\n"))
+    bytes += "\r\n";
   store.SetLogBytes(std::move(bytes));
   return ReadResult::Loaded;
 }
@@ -418,7 +472,7 @@ ReadResult ReadLogFile(LogStore& store, const QString& path, Prompter& prompter,
     store.CallIndex = QString(kIndexSep);
     return ReadResult::Cancelled;
   }
-  const ReadResult r = ParseLogBytes(store, std::move(bytes), prompter, seps);
+  const ReadResult r = ParseLogBytes(store, std::move(bytes), prompter, seps, path);
   if (r == ReadResult::Refused)
     prompter.message(RefusedLogText(path), Icon::Critical, Buttons::Ok);
   if (r == ReadResult::Loaded)
@@ -510,6 +564,18 @@ std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray
     return FileErrorReason(errnum);
   }
   return std::nullopt;
+}
+
+int RemoveLeftoverTempFiles(const QString& path) {
+  const QFileInfo info(path);
+  const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
+                                    TempFileSuffixPattern() + QStringLiteral("$"));
+  int removed = 0;
+  const QDir folder = info.absoluteDir();
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (leftover.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+      ++removed;
+  return removed;
 }
 
 void SaveFileAtomically(const QString& path, const QByteArray& bytes) {

@@ -32,7 +32,16 @@ QString RefusedLogText(const QString& path);
 ReadResult ReadLogFile(LogStore& store, const QString& path, Prompter& prompter, const DateTimeSeparators& seps);
 
 // Same, from bytes already read (no file access; refusal without message).
-ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, const DateTimeSeparators& seps);
+// `path` only names the file in error messages.
+ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, const DateTimeSeparators& seps,
+                         const QString& path = {});
+
+// An error description with the file and the line it was found in.
+QString ErrorInLine(const QString& description, const QString& path, int line);
+
+// The line number (from 1) of the file line the reader takes the record with
+// the given index from; 0 when there is none.
+int FileLineOfRecord(const QByteArray& bytes, int index);
 
 // Writes the bytes as the whole content of the file: a temporary file in the same
 // folder (the file's name and a dot and six letters or digits), written out to
@@ -47,6 +56,10 @@ void SaveFileAtomically(const QString& path, const QByteArray& bytes);
 // The suffix of the temporary files the atomic write makes, as a regular
 // expression, for removing those a killed program left behind.
 QString TempFileSuffixPattern();
+
+// Removes the temporary files of `path` that a save interrupted between writing
+// and renaming left behind (the open log's, when it is opened). Returns how many.
+int RemoveLeftoverTempFiles(const QString& path);
 
 // The German description of a system error number ("Der Datenträger ist voll"
 // for a full disk).

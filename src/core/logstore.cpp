@@ -76,6 +76,14 @@ void LogStore::UndoAppend(int index, qsizetype indexSize, qsizetype textSize) {
   m_logBytes.truncate(textSize);
 }
 
+QString StorableText(const QString& text) {
+  QString out = FromCp1252(ToCp1252(text));
+  for (QChar& c : out)
+    if (c == kIndexSep || c == kIndexMark)
+      c = QLatin1Char(' ');
+  return out;
+}
+
 QString FormatSingle(float value) {
   // Shortest digits that read back as the same value, never in exponent form
   // (the reader takes "1e+05" as 1).

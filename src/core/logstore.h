@@ -67,6 +67,11 @@ private:
   QByteArray m_logBytes;
 };
 
+// A field text as the log file holds it: the field separator "¶" and the index
+// mark "×" become blanks (they would split the line or the call index), a
+// character Windows-1252 cannot hold becomes "?" as it would in the file.
+QString StorableText(const QString& text);
+
 // The file line of a record: the nineteen file fields, each followed by "¶", CR LF.
 QString QsoLine(const QsoRecord& record);
 

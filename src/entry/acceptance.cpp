@@ -25,8 +25,14 @@ AcceptOutcome Refuse(const QString& status, EntryField focus) {
 
 } // namespace
 
-AcceptOutcome Uebernehmen(Session& s, const EntryValues& e, LogGrid& grid, bool ownStateStation,
+AcceptOutcome Uebernehmen(Session& s, const EntryValues& typed, LogGrid& grid, bool ownStateStation,
                           const AcceptHooks& hooks) {
+  // Grid, record and file get the same text: what the file can hold, without
+  // the file's separators.
+  EntryValues e = typed;
+  for (QString* field : {&e.date, &e.time, &e.bandText, &e.modeText, &e.call, &e.rstSent, &e.rstRcvd, &e.district,
+                         &e.note, &e.opCall})
+    *field = StorableText(*field);
   const QString call = e.call.trimmed();
 
   // Checks, in this order; the first that fails ends the procedure. The band

@@ -14,6 +14,10 @@ constexpr int kNewcomerClass = 3;
 // longer than its field is written whole).
 QString Left(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' '), false); }
 
+// A report in its three columns: a four-character report (the record allows
+// four) would push the line past its 73 columns.
+QString Report(const QString& rst) { return rst.leftJustified(3, QLatin1Char(' '), true); }
+
 QString OneOf(int value, std::initializer_list<const char*> texts, const char* prefix) {
   if (value < 0 || value >= int(texts.size()))
     return {};
@@ -61,8 +65,8 @@ QString CabrilloQsoLine(const StationHeader& header, const QsoRecord& r) {
   const QString mode = r.Mode.trimmed() == QLatin1String("CW") ? QStringLiteral("CW") : QStringLiteral("PH");
   return QStringLiteral("QSO: ") + freq + sp + mode + sp + date.toString(QStringLiteral("yyyy-MM-dd")) + sp +
          time.toString(QStringLiteral("HHmm")) + sp + (IsAfternoon(time) ? QStringLiteral("2") : QStringLiteral("1")) +
-         sp + Left(header.MyCall, 13) + sp + Left(r.RstSent, 3) + sp + FitDistrict(header.MyBz) + sp +
-         Left(r.Call, 13) + sp + Left(r.RstRcvd, 3) + sp + FitDistrict(r.District);
+         sp + Left(header.MyCall, 13) + sp + Report(r.RstSent) + sp + FitDistrict(header.MyBz) + sp +
+         Left(r.Call, 13) + sp + Report(r.RstRcvd) + sp + FitDistrict(r.District);
 }
 
 QStringList CabrilloLines(const StationHeader& h, const std::vector<const QsoRecord*>& rows, double claimedScore,

@@ -15,8 +15,9 @@ bool ReloadLog(Session& session, const QString& fileName) {
   LogStore fresh;
   fresh.Clear(session.seps);
   const QString path = session.folders.logsFolder + fileName;
-  if (ReadLogFile(fresh, path, *session.prompter, session.seps) != ReadResult::Loaded)
+  if (ReadWholeLog(fresh, path, session.districts, *session.prompter, session.seps) != ReadResult::Loaded)
     return false;
+  RemoveLeftoverTempFiles(path);
   ResetTallies(session.tally, session.districts);
   session.store = std::move(fresh);
   session.CurrentLogName = fileName;
@@ -51,9 +52,12 @@ LogCommandResult MnNeuesLog(Session& session, const LogCommandWindows& windows) 
       break;
     }
     }
-    WriteLastLogName(session, name);
-    if (ReloadLog(session, name))
+    // Recorded as the last log only once it loaded, so a damaged file is not
+    // opened again at every start.
+    if (ReloadLog(session, name)) {
+      WriteLastLogName(session, name);
       return LogCommandResult::Reloaded;
+    }
     if (!AskRetry(session, name))
       return LogCommandResult::EndProgram;
   }
@@ -61,12 +65,17 @@ LogCommandResult MnNeuesLog(Session& session, const LogCommandWindows& windows) 
 
 LogCommandResult MnOpenLog(Session& session, const LogCommandWindows& windows) {
   for (;;) {
+    // The log dialog records what it chose; a log that then fails to load must
+    // not stay the last log, or every later start runs into it.
+    const QString lastBefore = LastLogName(session);
     const std::optional<QString> chosen = windows.chooseLog ? windows.chooseLog() : std::nullopt;
     if (!chosen || chosen->isEmpty() || *chosen == session.CurrentLogName)
       return LogCommandResult::Unchanged;
-    WriteLastLogName(session, *chosen);
-    if (ReloadLog(session, *chosen))
+    if (ReloadLog(session, *chosen)) {
+      WriteLastLogName(session, *chosen);
       return LogCommandResult::Reloaded;
+    }
+    WriteLastLogName(session, lastBefore);
     if (!AskRetry(session, *chosen)) {
       session.prompter->message(ProgramMustEndText(), Icon::Critical, Buttons::Ok);
       return LogCommandResult::EndProgram;

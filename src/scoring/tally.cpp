@@ -1,5 +1,7 @@
 #include "scoring/tally.h"
 
+#include "core/logfile.h"
+
 #include "core/contest.h"
 #include "core/errorbox.h"
 #include "core/numbers.h"
@@ -149,14 +151,35 @@ bool Recount(const LogStore& store, ScoreTally& tally, DistrictTable& districts,
   ResetTallies(tally, districts);
   if (dupeRows)
     dupeRows->clear();
-  for (const QsoRecord& r : store.Records) {
+  for (size_t i = 0; i < store.Records.size(); ++i) {
+    const QsoRecord& r = store.Records[i];
     bool dupe = false;
-    if (r.Status != kStatusDeleted && !RunStep(prompter, [&] { dupe = CountQso(r, tally, districts); }))
+    // A record that cannot be counted is reported with the file line it came from.
+    if (r.Status != kStatusDeleted && !RunStep(prompter, [&] {
+          try {
+            dupe = CountQso(r, tally, districts);
+          } catch (const VkError& e) {
+            throw VkError(ErrorInLine(e.description(), store.FilePath, FileLineOfRecord(store.LogBytes(), int(i))));
+          }
+        }))
       return false;
     if (dupeRows)
       dupeRows->push_back(dupe);
   }
   return true;
+}
+
+ReadResult ReadWholeLog(LogStore& store, const QString& path, const DistrictTable& districts, Prompter& prompter,
+                        const DateTimeSeparators& seps) {
+  const ReadResult read = ReadLogFile(store, path, prompter, seps);
+  if (read != ReadResult::Loaded)
+    return read;
+  ScoreTally tally;
+  DistrictTable scratch = districts;
+  if (Recount(store, tally, scratch, prompter))
+    return ReadResult::Loaded;
+  store.Clear(seps);
+  return ReadResult::Cancelled;
 }
 
 int EmergencyBonus(const StationHeader& header) { return header.EmergencyPower != 0 ? 2 : 0; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/logfile.h"
+
 #include "core/districts.h"
 #include "core/logstore.h"
 #include "core/prompter.h"
@@ -82,6 +84,13 @@ void CountModePeriod(ScoreTally& tally, int band, QStringView mode, QTime time, 
 
 // Reads a stored QSO time for the period tables; throws VkError when it is no time.
 QTime QsoTimeOfDay(QStringView text);
+
+// Reads the log file and counts every QSO on scratch tallies: Loaded only when
+// both succeed, so a log that cannot be loaded whole is never opened and never
+// written to. A record that cannot be counted shows the error box with the file
+// and its line. On anything but Loaded the store is empty, as after a refusal.
+ReadResult ReadWholeLog(LogStore& store, const QString& path, const DistrictTable& districts, Prompter& prompter,
+                        const DateTimeSeparators& seps);
 
 // ResetTallies and CountQso over every record in log order. Returns false when
 // an error box was cancelled (the tallies then hold what was counted so far).

@@ -54,7 +54,7 @@ int Bulk(const QStringList& argv, ToolContext& ctx) {
 
   ToolSession t(ctx);
   if (!t.open(a->positional[0], a->districts(), ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   Session& s = t.session;
   const QString unitLabel = unit == BulkUnit::Date ? DateUnitLabel(value.trimmed(), s.seps) : QString();
   BulkChange change(s.store);

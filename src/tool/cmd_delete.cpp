@@ -14,7 +14,7 @@ int Delete(const QStringList& argv, ToolContext& ctx) {
     return Usage();
   ToolSession t(ctx);
   if (!t.open(a->positional[0], a->districts(), ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   if (size_t(*qso) >= t.session.store.Records.size()) {
     PrintNoSuchQso(a->positional[1]);
     return kExitRefused;

@@ -49,7 +49,7 @@ int Map(const QStringList& argv, ToolContext& ctx) {
   DistrictTable districts;
   ScoreTally tally;
   if (!LoadAndCount(a->positional[0], a->districts(), store, districts, tally, ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
 
   const DataFolder folders = ToolFolders();
   const SettingsFile settings(DataOrShipped(folders.settingsFile, "VelkaKDRZ.INI"), ctx.prompter);
@@ -75,7 +75,7 @@ int Print(const QStringList& argv, ToolContext& ctx) {
     return Usage();
   LogStore store;
   if (!LoadLog(a->positional[0], store, ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   const std::vector<LogPrintRow> rows = LogPrintRows(store, FileOrder(store));
   if (rows.empty()) {
     PrintErr(LogPrintEmptyText());

@@ -48,7 +48,7 @@ int Edit(const QStringList& argv, ToolContext& ctx) {
 
   ToolSession t(ctx);
   if (!t.open(a->positional[0], a->districts(), ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   Session& s = t.session;
   if (size_t(*qso) >= s.store.Records.size() || s.store.Records[size_t(*qso)].Status == kStatusDeleted) {
     PrintNoSuchQso(a->positional[1]);

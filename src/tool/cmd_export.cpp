@@ -5,6 +5,7 @@
 #include "exchange/cabrillo.h"
 #include "exchange/exportrows.h"
 #include "scoring/resulttext.h"
+#include "exchange/exportcommand.h"
 #include "tool/toolcommand.h"
 
 #include <QDate>
@@ -23,9 +24,13 @@ int Export(const QStringList& argv, ToolContext& ctx, ExportKind kind) {
   DistrictTable districts;
   ScoreTally tally;
   const QString& log = a->positional[0];
-  if (kind == ExportKind::Adif ? !LoadLog(log, store, ctx)
-                               : !LoadAndCount(log, a->districts(), store, districts, tally, ctx))
-    return kExitUsage;
+  if (!LoadAndCount(log, a->districts(), store, districts, tally, ctx))
+    return ctx.loadFailure;
+  // As the menu commands: nothing to export writes nothing.
+  if (kind != ExportKind::Result && RowsInFileOrder(store).empty()) {
+    PrintErr(NoEntriesText());
+    return kExitRefused;
+  }
   const ProgramInfo program = ProgramInfo::Current();
   const QDate today = QDate::currentDate();
   QStringList lines;

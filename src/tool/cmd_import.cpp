@@ -33,7 +33,7 @@ int Import(const QStringList& argv, ToolContext& ctx) {
   DistrictTable districts;
   ScoreTally tally;
   if (!LoadAndCount(logPath, a->districts(), store, districts, tally, ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   store.FilePath = logPath;
   if (!QFileInfo(adifPath).isFile()) {
     PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(adifPath));

@@ -17,7 +17,7 @@ int Score(const QStringList& argv, ToolContext& ctx) {
   DistrictTable districts;
   ScoreTally tally;
   if (!LoadAndCount(a->positional[0], a->districts(), store, districts, tally, ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   const ScoreSummary s = ComputeSummary(tally, districts, store.Header);
   auto n = [](double v) { return QString::number(v, 'f', 0); };
   const QList<std::pair<const char*, QString>> lines = {
@@ -48,17 +48,16 @@ int Score(const QStringList& argv, ToolContext& ctx) {
 }
 
 int Check(const QStringList& argv, ToolContext& ctx) {
-  const auto a = ParseToolArgs(argv, {});
+  const auto a = ParseToolArgs(argv, {QStringLiteral("--districts")});
   if (!a)
     return Usage();
-  const QString path = a->positional[0];
-  if (!QFileInfo(path).isFile()) {
-    PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(path));
-    return kExitUsage;
-  }
+  // The same loading and counting as score and the program: what they refuse,
+  // check refuses.
   LogStore store;
-  if (ReadLogFile(store, path, ctx.prompter, ctx.seps) != ReadResult::Loaded)
-    return kExitRefused;
+  DistrictTable districts;
+  ScoreTally tally;
+  if (!LoadAndCount(a->positional[0], a->districts(), store, districts, tally, ctx))
+    return ctx.loadFailure;
   std::printf("%zu\n", store.Records.size());
   return kExitOk;
 }
@@ -69,7 +68,7 @@ int Rebuild(const QStringList& argv, ToolContext& ctx) {
     return Usage();
   LogStore store;
   if (!LoadLog(a->positional[0], store, ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   BuildLogText(store, true);
   return WriteOut(a->output(), store.LogBytes()) ? kExitOk : kExitUsage;
 }
@@ -77,7 +76,7 @@ int Rebuild(const QStringList& argv, ToolContext& ctx) {
 } // namespace
 
 VK_TOOL_COMMAND("score", "score LOG [--districts DATEI]", Score);
-VK_TOOL_COMMAND("check", "check LOG", Check);
+VK_TOOL_COMMAND("check", "check LOG [--districts DATEI]", Check);
 VK_TOOL_COMMAND("rebuild", "rebuild LOG [-o AUSGABE]", Rebuild);
 
 } // namespace vk::tool

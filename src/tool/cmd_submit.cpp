@@ -78,7 +78,7 @@ int Submit(const QStringList& argv, ToolContext& ctx) {
   }
   const QString log = QFileInfo(a->positional[0]).absoluteFilePath();
   if (!LoadAndCount(log, a->districts(), t.s.store, t.s.districts, t.s.tally, ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   return Report(t.submission->SubmitLog(log, FileOrder(t.s.store), false));
 }
 

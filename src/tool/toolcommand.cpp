@@ -94,24 +94,52 @@ bool WriteOut(const QString& output, const QByteArray& bytes) {
   }
 }
 
-bool LoadLog(const QString& path, LogStore& store, ToolContext& ctx) {
-  if (!QFileInfo(path).isFile()) {
-    PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(path));
+namespace {
+
+bool LoadDistrictFile(const QString& given, DistrictTable& districts, ToolContext& ctx) {
+  const QString districtPath = DistrictFile(given);
+  if (!QFileInfo(districtPath).isFile()) {
+    PrintErr(QStringLiteral("Die Bezirksdatei %1 wurde nicht gefunden.").arg(districtPath));
+    ctx.loadFailure = kExitUsage;
     return false;
   }
-  return ReadLogFile(store, path, ctx.prompter, ctx.seps) == ReadResult::Loaded;
+  if (!LoadDistricts(districtPath, districts, ctx.prompter)) {
+    ctx.loadFailure = kExitUsage;
+    return false;
+  }
+  return true;
+}
+
+bool ReadWhole(const QString& path, const DistrictTable& districts, LogStore& store, ToolContext& ctx) {
+  if (!QFileInfo(path).isFile()) {
+    PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(path));
+    ctx.loadFailure = kExitUsage;
+    return false;
+  }
+  if (ReadWholeLog(store, path, districts, ctx.prompter, ctx.seps) != ReadResult::Loaded) {
+    ctx.loadFailure = kExitRefused;
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool LoadLog(const QString& path, LogStore& store, ToolContext& ctx) {
+  DistrictTable districts;
+  if (!QFileInfo(path).isFile())
+    return ReadWhole(path, districts, store, ctx);
+  return LoadDistrictFile({}, districts, ctx) && ReadWhole(path, districts, store, ctx);
 }
 
 bool LoadAndCount(const QString& path, const QString& districtsGiven, LogStore& store, DistrictTable& districts,
                   ScoreTally& tally, ToolContext& ctx) {
-  if (!LoadLog(path, store, ctx))
+  if (!QFileInfo(path).isFile())
+    return ReadWhole(path, districts, store, ctx);
+  if (!LoadDistrictFile(districtsGiven, districts, ctx) || !ReadWhole(path, districts, store, ctx))
     return false;
-  const QString districtPath = DistrictFile(districtsGiven);
-  if (!QFileInfo(districtPath).isFile()) {
-    PrintErr(QStringLiteral("Die Bezirksdatei %1 wurde nicht gefunden.").arg(districtPath));
-    return false;
-  }
-  return LoadDistricts(districtPath, districts, ctx.prompter) && Recount(store, tally, districts, ctx.prompter);
+  ctx.loadFailure = kExitRefused;
+  return Recount(store, tally, districts, ctx.prompter);
 }
 
 } // namespace vk::tool

@@ -49,6 +49,9 @@ std::optional<ToolArgs> ParseToolArgs(const QStringList& argv, const QSet<QStrin
 struct ToolContext {
   ConsolePrompter prompter;
   DateTimeSeparators seps = DateTimeSeparators::FromSystem();
+  // The exit code for the last failed LoadLog/LoadAndCount: kExitRefused for a
+  // log that could not be loaded whole, kExitUsage for a missing file.
+  int loadFailure = 2;
 };
 
 using ToolFn = int (*)(const QStringList& argv, ToolContext& ctx);
@@ -92,7 +95,9 @@ DataFolder ToolFolders();
 // Writes the bytes to `output` atomically, or to stdout when it is empty.
 bool WriteOut(const QString& output, const QByteArray& bytes);
 
-// Loads the log; prints the refusal or error and returns false when it fails.
+// Loads the log and counts it with the district file of the data folder (or
+// the shipped one), so every command refuses the same files; prints the
+// refusal or error and returns false when it fails (exit with ctx.loadFailure).
 bool LoadLog(const QString& path, LogStore& store, ToolContext& ctx);
 // Loads the log and the districts and counts the log; prints why not and
 // returns false when any of it fails.

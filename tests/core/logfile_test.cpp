@@ -280,3 +280,65 @@ TEST_F(LogFileTest, AWriteThatFailsPartWayKeepsTheOldFileWhole) {
   QStringList names = QDir(dir.path()).entryList(QDir::Files);
   EXPECT_EQ(names, (QStringList{QStringLiteral("log3.VKDRZ"), QStringLiteral("log400.VKDRZ")}));
 }
+
+TEST_F(LogFileTest, AQsoAppendedAfterACutLastLineReadsBackAsTheGridShowsIt) {
+  // A last line without CR LF used to take the next QSO onto the same line.
+  QString whole = HeaderText() + Line("OE1ABC") + Line("OE3XYZ");
+  QString noLineEnd = whole;
+  noLineEnd.chop(2);
+  QString fragment = HeaderText() + Line("OE1ABC") + QStringLiteral("OE3XYZ¶80¶WI¶01.05.2");
+  const std::vector<std::pair<QString, int>> cases = {{noLineEnd, 2}, {fragment, 1}};
+  for (const auto& [text, loaded] : cases) {
+    SCOPED_TRACE(loaded);
+    ASSERT_EQ(read(text), ReadResult::Loaded);
+    ASSERT_EQ(int(store.Records.size()), loaded);
+    store.Append(Qso(QStringLiteral("OE9NEW"), 40, QStringLiteral("WI"), QStringLiteral("07:00:00")), u"OE9NEW");
+    ASSERT_TRUE(SaveLog(store, prompter));
+    LogStore again;
+    ASSERT_EQ(ReadLogFile(again, store.FilePath, prompter, kSeps), ReadResult::Loaded);
+    ASSERT_EQ(int(again.Records.size()), loaded + 1);
+    EXPECT_EQ(again.Records.back().Call, QStringLiteral("OE9NEW"));
+    EXPECT_EQ(again.Records.back().Band, 40);
+  }
+}
+
+TEST_F(LogFileTest, ErrorsInAQsoLineNameTheFileAndTheLine) {
+  QString bad = Line("OE3XYZ");
+  bad.replace(QStringLiteral("¶80¶"), QStringLiteral("¶99999¶"));
+  prompter.expectErrorBox(Answer::Cancel, dir.path(QStringLiteral("t.VKDRZ")) + QStringLiteral(", Zeile 22"));
+  EXPECT_EQ(read(HeaderText() + Line("OE1ABC") + "kurz\r\n" + bad), ReadResult::Cancelled);
+  prompter.verify();
+
+  const QByteArray bytes = ToCp1252(HeaderText() + Line("OE1ABC") + "kurz\r\n" + Line("OE3XYZ"));
+  EXPECT_EQ(FileLineOfRecord(bytes, 0), 20);
+  EXPECT_EQ(FileLineOfRecord(bytes, 1), 22);
+  EXPECT_EQ(FileLineOfRecord(bytes, 2), 0);
+}
+
+TEST_F(LogFileTest, LeftoverTemporaryFilesOfTheLogAreRemoved) {
+  const QString log = dir.writeText(QStringLiteral("Test.VKDRZ"), HeaderText());
+  for (const char* name : {"Test.VKDRZ.aB3xY9", "Test.VKDRZ.ALT", "Test.VKDRZ.abc", "Other.VKDRZ.aB3xY9",
+                           "Test.VKDRZ.aB3xY9.x"})
+    dir.write(QString::fromLatin1(name), "x");
+  EXPECT_EQ(RemoveLeftoverTempFiles(log), 1);
+  QStringList names = QDir(dir.path()).entryList(QDir::Files);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Other.VKDRZ.aB3xY9", "Test.VKDRZ", "Test.VKDRZ.ALT", "Test.VKDRZ.aB3xY9.x",
+                                "Test.VKDRZ.abc"}));
+}
+
+TEST_F(LogFileTest, AHeaderLengthCountsTheBytesWritten) {
+  // A character outside the basic plane is two UTF-16 units but one "?" in the
+  // file; counting units made the value swallow its CR on reload.
+  store.ResetHeader(kSeps);
+  store.Header = Header();
+  store.Header.Station = QStringLiteral("Hütte ") + QString::fromUtf8("\xF0\x9F\x8F\xA0") + QStringLiteral(" am Berg");
+  store.Header.Comment = QStringLiteral("Kommentar");
+  const QString path = dir.path(QStringLiteral("h.VKDRZ"));
+  store.FilePath = path;
+  BuildLogText(store, true);
+  ASSERT_TRUE(SaveLog(store, prompter));
+  ASSERT_EQ(ReadLogFile(store, path, prompter, kSeps), ReadResult::Loaded);
+  EXPECT_EQ(store.Header.Station, QStringLiteral("Hütte ? am Berg"));
+  EXPECT_EQ(store.Header.Comment, QStringLiteral("Kommentar"));
+}

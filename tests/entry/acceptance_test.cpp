@@ -208,3 +208,31 @@ TEST_F(AcceptanceTest, AcceptanceClearsTheSubmissionFlagsAndAsksForRefreshes) {
   EXPECT_EQ(backups, 1);
   EXPECT_FLOAT_EQ(s.store.Records[0].FreqKhz, 3512.5f);
 }
+
+TEST_F(AcceptanceTest, StoredFieldsHoldWhatTheFileHoldsAndNeverItsSeparators) {
+  // A "¶" in the note used to split the line: the note read back as "a",
+  // Reserved13 as "b" and the frequency as 0.
+  const struct {
+    const char* note;
+    const char* stored;
+  } cases[] = {{"a¶b", "a b"}, {"x×1¶", "x 1 "}, {"łódź", "?ód?"}, {"Grüße €", "Grüße €"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EntryValues e = Entry(QStringLiteral("OE1A%1").arg(QChar('A' + n)));
+    e.note = QString::fromUtf8(c.note);
+    ASSERT_EQ(accept(e).kind, AcceptOutcome::Accepted);
+    EXPECT_EQ(s.store.Records.back().Note, QString::fromUtf8(c.stored));
+    EXPECT_EQ(grid.rows().back().cells[9], QString::fromUtf8(c.stored));
+    ++n;
+  }
+  LogStore again;
+  ASSERT_EQ(ReadLogFile(again, s.store.FilePath, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+  ASSERT_EQ(again.Records.size(), size_t(n));
+  for (size_t i = 0; i < again.Records.size(); ++i) {
+    EXPECT_EQ(again.Records[i].Note, s.store.Records[i].Note);
+    EXPECT_EQ(again.Records[i].Reserved13, QStringLiteral("0"));
+    EXPECT_EQ(again.Records[i].FreqKhz, s.store.Records[i].FreqKhz);
+  }
+  EXPECT_EQ(s.store.CallIndex.count(kIndexMark), n);
+}

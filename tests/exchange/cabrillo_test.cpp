@@ -153,12 +153,19 @@ TEST(Cabrillo, QsoLineFields) {
   }
 }
 
-TEST(Cabrillo, CallsAndReportsLongerThanTheirFieldsAreNotCut) {
+TEST(Cabrillo, CallsLongerThanTheirFieldsAreNotCutReportsKeepTheirThreeColumns) {
   StationHeader h = Header(QStringLiteral("OE3NWC/1234567"));
   QsoRecord r = Qso(QStringLiteral("OE3ABCDEFGHIJK"), 80, QStringLiteral("KR"), QStringLiteral("05:00:00"));
-  r.RstSent = QStringLiteral("5999");
   EXPECT_EQ(CabrilloQsoLine(h, r).toStdString(),
-            "QSO:  3500 CW 2026-05-01 0500 1 OE3NWC/1234567 5999 WI OE3ABCDEFGHIJK 599 KR");
+            "QSO:  3500 CW 2026-05-01 0500 1 OE3NWC/1234567 599 WI OE3ABCDEFGHIJK 599 KR");
+  // A four-character report (the record allows four) used to widen the line to
+  // 75 columns.
+  QsoRecord four = Qso(QStringLiteral("OE3ABC"), 80, QStringLiteral("KR"), QStringLiteral("05:00:00"));
+  four.RstSent = QStringLiteral("5999");
+  four.RstRcvd = QStringLiteral("5799");
+  const QString line = CabrilloQsoLine(Header(), four);
+  EXPECT_EQ(line.size(), 73) << line.toStdString();
+  EXPECT_EQ(line.toStdString(), "QSO:  3500 CW 2026-05-01 0500 1 OE0AAA        599 WI OE3ABC        579 KR");
 }
 
 TEST(Cabrillo, RowsInTheGivenOrderAndOperatorsOfExportedRows) {

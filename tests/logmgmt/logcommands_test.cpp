@@ -4,6 +4,8 @@
 #include "scoring/tally.h"
 #include "support/logsession.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -72,6 +74,29 @@ TEST_F(LogCommandTest, ARefusedFileThenCancelEndsTheProgramWithTheOpenLogIntact)
   t.prompter.expect("VelkaKDRW muss beendet werden.", Answer::Ok, Icon::Critical);
   EXPECT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("bad.VKDRZ")})), LogCommandResult::EndProgram);
   expectOpenLogUntouched();
+  // The damaged file is not recorded as the last log.
+  EXPECT_EQ(t.setting("Pathe", "LastLogFile"), QStringLiteral("open.VKDRZ"));
+}
+
+TEST_F(LogCommandTest, ALogThatFailsHalfWayIsNotOpenedAndNotRecorded) {
+  // Converted to UTF-8: the reader takes the lines, counting the first QSO fails.
+  ASSERT_TRUE(LoadDistricts(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), t.session.districts, t.prompter));
+  t.dir.write("home/VelkaKDRZ/Logs/utf8.VKDRZ",
+              FromCp1252(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/data/samples/Beispiel.VKDRZ"))).toUtf8());
+  const QByteArray before = ReadBytes(t.logPath("utf8.VKDRZ"));
+  t.prompter.expectErrorBox(Answer::Cancel, t.logPath("utf8.VKDRZ") + ", Zeile 21");
+  t.prompter.expect(RefusedLogText(t.logPath("utf8.VKDRZ")), Answer::Cancel, Icon::Critical, Buttons::RetryCancel);
+  t.prompter.expect("VelkaKDRW muss beendet werden.", Answer::Ok, Icon::Critical);
+  EXPECT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("utf8.VKDRZ")})), LogCommandResult::EndProgram);
+  expectOpenLogUntouched();
+  EXPECT_EQ(t.setting("Pathe", "LastLogFile"), QStringLiteral("open.VKDRZ"));
+  EXPECT_EQ(ReadBytes(t.logPath("utf8.VKDRZ")), before);
+}
+
+TEST_F(LogCommandTest, OpeningALogRemovesTheTemporaryFilesAnInterruptedSaveLeft) {
+  t.dir.write("home/VelkaKDRZ/Logs/other.VKDRZ.Xy12ab", "halb");
+  EXPECT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("other.VKDRZ")})), LogCommandResult::Reloaded);
+  EXPECT_FALSE(QFileInfo::exists(t.logPath("other.VKDRZ.Xy12ab")));
 }
 
 TEST_F(LogCommandTest, RetryAfterARefusedFileShowsTheDialogAgain) {

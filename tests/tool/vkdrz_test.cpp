@@ -2,6 +2,7 @@
 #include "support/fixtures.h"
 #include "support/goldencase.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -18,8 +19,13 @@ struct ToolRun {
   QString err;
 };
 
-ToolRun Vkdrz(const QStringList& args) {
+ToolRun Vkdrz(const QStringList& args, const QString& dataHome = {}) {
   QProcess p;
+  if (!dataHome.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    p.setProcessEnvironment(env);
+  }
   p.start(QStringLiteral(VKDRZ_PATH), args);
   EXPECT_TRUE(p.waitForFinished(30000));
   return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
@@ -63,6 +69,37 @@ TEST_F(ToolTest, CheckAcceptsOrRefuses) {
       << refused.err.toStdString();
 }
 
+TEST_F(ToolTest, ALogThatFailsHalfWayIsRefusedByEveryCommandNamingFileAndLine) {
+  // Converted to UTF-8, every field but the first carries a stray byte: the
+  // reader still takes the lines, the count of the first QSO fails.
+  const QString utf8 = dir.write(QStringLiteral("utf8.VKDRZ"),
+                                 FromCp1252(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/data/samples/Beispiel.VKDRZ")))
+                                     .toUtf8());
+  for (const char* command : {"check", "score", "rebuild", "cabrillo", "adif", "result"}) {
+    // An empty data home: the shipped district file, as on a fresh installation.
+    const QString home = dir.path(QStringLiteral("home"));
+    const QString shipped = QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt");
+    for (const ToolRun& run : {Vkdrz({command, utf8}, home), Vkdrz({command, utf8, "--districts", shipped}, home)}) {
+      if (run.exitCode == 2 && run.err.startsWith(QStringLiteral("Aufruf:")))
+        continue; // the command takes no district file
+      EXPECT_EQ(run.exitCode, 1) << command << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(utf8 + QStringLiteral(", Zeile 21"))) << command << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.out.isEmpty()) << command;
+    }
+  }
+}
+
+TEST_F(ToolTest, ExportsOfALogWithoutQsosWriteNothing) {
+  const QString empty = log({});
+  for (const char* command : {"cabrillo", "adif"}) {
+    const QString out = dir.path(QStringLiteral("out.txt"));
+    const ToolRun r = Vkdrz({command, empty, "-o", out});
+    EXPECT_EQ(r.exitCode, 1) << command;
+    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Keine Logeinträge vorhanden zu exportieren!")) << command;
+    EXPECT_FALSE(QFileInfo::exists(out)) << command;
+  }
+}
+
 TEST_F(ToolTest, RebuildWritesTheProgramsBytes) {
   log({Qso("OE1ÄÖ", 80, "AA", "05:10:00")});
   const QString path = dir.path(QStringLiteral("t.VKDRZ"));
@@ -88,7 +125,7 @@ TEST_F(ToolTest, BadArgumentsAndMissingFiles) {
       {"rebuild", dir.path(QStringLiteral("fehlt.VKDRZ")), "-o"},
       {"score", log({}), "--districts", dir.path(QStringLiteral("fehlt.txt"))},
       {"cabrillo", dir.path(QStringLiteral("fehlt.VKDRZ"))},
-      {"adif", log({}), "-o", dir.path(QStringLiteral("fehlt/x.adi"))},
+      {"rebuild", log({}), "-o", dir.path(QStringLiteral("fehlt/x.VKDRZ"))},
       {"result", log({}), "--districts", dir.path(QStringLiteral("fehlt.txt"))},
   };
   for (const QStringList& args : cases) {

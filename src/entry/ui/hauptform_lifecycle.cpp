@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/contest.h"
 #include "core/logfile.h"
+#include "scoring/tally.h"
 #include "entry/ui/hauptform_p.h"
 #include "entry/ui/hauptformhost.h"
 #include "entry/ui/loggridmodel.h"
@@ -66,12 +67,15 @@ bool HauptForm::startUp() {
   m_call->setText(prefill ? kCallPrefill : QString());
 
   const QString path = m_s.currentLogPath();
-  if (ReadLogFile(m_s.store, path, p, m_s.seps) != ReadResult::Loaded) {
+  // Only a log that loads and counts whole is opened; nothing is ever appended
+  // to one that failed half-way.
+  if (ReadWholeLog(m_s.store, path, m_s.districts, p, m_s.seps) != ReadResult::Loaded) {
     p.message(RefusedLogText(path), Icon::Critical, Buttons::Ok);
     m_s.settings.WriteText(kSettings, QStringLiteral("LastLogOpen"), QStringLiteral("0"));
     m_s.CurrentLogName.clear();
     return false;
   }
+  RemoveLeftoverTempFiles(path);
   if (QFile f(m_s.folders.callListFile()); f.open(QIODevice::ReadOnly))
     m_s.callListText = FromCp1252(f.readAll());
   m_helpPdf->setVisible(QFileInfo::exists(m_s.folders.helpFile()));
