@@ -37,15 +37,15 @@ struct TestExtension : MainWindowExtension {
     h.addCommand(
         {QStringLiteral("Eingesendete Logs Anzeigen"), [this] { flag = !flag; }, {}, {}, [this] { return flag; }, {}});
     h.addCommand({QStringLiteral("&Bearbeiten"), [this] { ++edits; }, {}, {}, {}, {}});
-    SecondaryWindowSpec spec;
-    spec.id = WindowId::LogTracker;
-    spec.create = [this] {
+    SecondaryWindow window;
+    window.id = WindowId::LogTracker;
+    window.create = [this] {
       ++created;
       auto* w = new QWidget;
       w->setWindowTitle(QStringLiteral("Check"));
       return w;
     };
-    h.addWindow(spec);
+    h.addWindow(window);
     QObject::connect(&h, &MainWindowHost::callTextChanged, &h, [this](const QString& t) { calls << t; });
   }
 };

@@ -125,14 +125,14 @@ private:
   };
   // A secondary window registered by a subsystem.
   struct WindowSlot {
-    std::optional<SecondaryWindowSpec> spec;
+    std::optional<SecondaryWindow> registered;
     QPointer<QWidget> widget;
     QAction* toggle = nullptr;
   };
 
   void buildWidgets();
   void addCommand(MenuCommand command);
-  void addWindow(SecondaryWindowSpec spec);
+  void addWindow(SecondaryWindow window);
   void updateCommandStates();
   void showSecondaryWindow(WindowId id);
   void reopenWindows();

@@ -303,9 +303,9 @@ void HauptForm::updateCommandStates() {
   }
 }
 
-void HauptForm::addWindow(SecondaryWindowSpec spec) {
-  WindowSlot& slot = m_windows[size_t(spec.id)];
-  slot.spec = std::move(spec);
+void HauptForm::addWindow(SecondaryWindow window) {
+  WindowSlot& slot = m_windows[size_t(window.id)];
+  slot.registered = std::move(window);
   slot.toggle->setEnabled(true);
 }
 
@@ -313,7 +313,7 @@ QWidget* HauptForm::secondaryWindow(WindowId id) const { return m_windows[size_t
 
 void HauptForm::toggleWindow(WindowId id) {
   WindowSlot& slot = m_windows[size_t(id)];
-  if (!slot.spec)
+  if (!slot.registered)
     return;
   if (slot.toggle->isChecked()) {
     // A marked entry whose window is not loaded stays marked.
@@ -331,9 +331,9 @@ void HauptForm::toggleWindow(WindowId id) {
 
 void HauptForm::showSecondaryWindow(WindowId id) {
   WindowSlot& slot = m_windows[size_t(id)];
-  if (slot.widget || !slot.spec)
+  if (slot.widget || !slot.registered)
     return;
-  QWidget* w = slot.spec->create();
+  QWidget* w = slot.registered->create();
   if (!w)
     return;
   if (w->parentWidget() != this)
@@ -354,7 +354,7 @@ void HauptForm::reopenWindows() {
                       WindowId::TransceiverForm, WindowId::LogTracker, WindowId::DBLog}) {
     WindowSlot& slot = m_windows[size_t(id)];
     const bool open = m_s.settings.ReadNumber(kSettings, WindowSettingsKey(id)) != 0;
-    if (!slot.spec || !open)
+    if (!slot.registered || !open)
       continue;
     slot.toggle->setChecked(true);
     showSecondaryWindow(id);
@@ -369,8 +369,8 @@ void HauptForm::closeWindowsAtExit() {
     m_s.settings.WriteText(kSettings, WindowSettingsKey(id), open ? QStringLiteral("-1") : QStringLiteral("0"));
     if (!slot.widget)
       continue;
-    if (slot.spec && slot.spec->closingWithMain)
-      slot.spec->closingWithMain(slot.widget);
+    if (slot.registered && slot.registered->closingWithMain)
+      slot.registered->closingWithMain(slot.widget);
     slot.widget->close();
   }
 }

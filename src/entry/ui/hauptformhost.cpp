@@ -15,7 +15,7 @@ Session& HauptFormHost::session() { return m_form.m_s; }
 QWidget* HauptFormHost::mainWidget() { return &m_form; }
 
 void HauptFormHost::addCommand(MenuCommand command) { m_form.addCommand(std::move(command)); }
-void HauptFormHost::addWindow(SecondaryWindowSpec spec) { m_form.addWindow(std::move(spec)); }
+void HauptFormHost::addWindow(SecondaryWindow window) { m_form.addWindow(std::move(window)); }
 QWidget* HauptFormHost::window(WindowId id) const { return m_form.secondaryWindow(id); }
 void HauptFormHost::toggleWindow(WindowId id) { m_form.toggleWindow(id); }
 void HauptFormHost::updateCommandStates() { m_form.updateCommandStates(); }

@@ -16,7 +16,7 @@ public:
   QWidget* mainWidget() override;
 
   void addCommand(MenuCommand command) override;
-  void addWindow(SecondaryWindowSpec spec) override;
+  void addWindow(SecondaryWindow window) override;
   QWidget* window(WindowId id) const override;
   void toggleWindow(WindowId id) override;
   void updateCommandStates() override;

@@ -8,7 +8,7 @@
 // A subsystem's ui/ folder provides one `MainWindowExtension`; src/app/main.cpp
 // hands all of them to the main window, which calls attach() once before its
 // start-up. In attach() the extension binds its menu commands (`MenuCommand`),
-// registers its secondary windows (`SecondaryWindowSpec`) and connects to the
+// registers its secondary windows (`SecondaryWindow`) and connects to the
 // host's signals. The main window includes no other subsystem's ui/ header.
 
 #include "core/windowregistry.h"
@@ -45,7 +45,7 @@ struct MenuCommand {
 // at exit, hiding while the main window is minimised and "Reset Fenster
 // Pos+Größe". The window itself registers with Session::windows (open flag and
 // one-shot refresh) while it is loaded and stores its own position keys.
-struct SecondaryWindowSpec {
+struct SecondaryWindow {
   WindowId id;
   // Makes the loaded window (a top-level widget that deletes itself when it is
   // closed: Qt::WA_DeleteOnClose). The frame shows it without taking the focus.
@@ -67,7 +67,7 @@ public:
 
   // --- menus and windows ------------------------------------------------------
   virtual void addCommand(MenuCommand command) = 0;
-  virtual void addWindow(SecondaryWindowSpec spec) = 0;
+  virtual void addWindow(SecondaryWindow window) = 0;
   // The loaded window of that id, or null.
   virtual QWidget* window(WindowId id) const = 0;
   // The toggle of "&Fenster", as the menu entry does it.
