@@ -8,6 +8,7 @@
 #include "logmgmt/backup.h"
 #include "logmgmt/ui/logmgmtextension.h"
 #include "logmgmt/ui/lognewopen.h"
+#include "rig/ui/rigextension.h"
 #include "scoring/ui/scoringextension.h"
 #include "session/session.h"
 #include "station/ui/stationextension.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   extensions.push_back(std::make_unique<StationExtension>());
   extensions.push_back(std::make_unique<ExchangeExtension>());
   extensions.push_back(std::make_unique<ScoringExtension>());
+  extensions.push_back(std::make_unique<RigExtension>());
 
   HauptForm form(session, services);
   for (auto& e : extensions)
