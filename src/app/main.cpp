@@ -13,6 +13,7 @@
 #include "net/ui/netextension.h"
 #include "net/ui/updateextension.h"
 #include "scoring/ui/lookupextension.h"
+#include "rig/ui/rigextension.h"
 #include "scoring/ui/scoringextension.h"
 #include "session/session.h"
 #include "station/ui/stationextension.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   extensions.push_back(std::make_unique<NetExtension>());
   extensions.push_back(std::make_unique<LookupExtension>());
   extensions.push_back(std::make_unique<UpdateExtension>());
+  extensions.push_back(std::make_unique<RigExtension>());
 
   HauptForm form(session, services);
   for (auto& e : extensions)

@@ -16,6 +16,7 @@ namespace vk {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kWriteGraceMs = 3000;
 
 const int kAllModes = ModeCwU | ModeCwL | ModeUsb | ModeLsb | ModeDigU | ModeDigL | ModeAm | ModeFm;
 
@@ -134,7 +135,7 @@ RigSnapshot RigWorker::snapshot() const {
 void RigWorker::post(Write what, int value) {
   {
     std::lock_guard lock(m_mutex);
-    m_queue.push_back({what, value});
+    m_queue.push_back({what, value, Clock::now()});
   }
   m_wake.notify_one();
 }
@@ -247,8 +248,15 @@ void RigWorker::run() {
       if (!rig)
         nextOpen = Clock::now() + std::chrono::milliseconds(m_timing.reconnectMs);
     }
+    if (!rig && !commands.empty()) {
+      // A write made while the rig is being opened waits for it a little; a
+      // rig that stays away gets no stale writes later.
+      const auto oldest = Clock::now() - std::chrono::milliseconds(kWriteGraceMs);
+      std::erase_if(commands, [&](const Command& c) { return c.posted < oldest; });
+      std::lock_guard lock(m_mutex);
+      m_queue.insert(m_queue.begin(), commands.begin(), commands.end());
+    }
     if (rig) {
-      // Writes reach only a rig that is there; they are dropped otherwise.
       for (const Command& c : commands) {
         const int rc = write(c);
         if (rc != RIG_OK && !IsSoft(rc)) {
@@ -265,7 +273,7 @@ void RigWorker::run() {
     auto until = Clock::now() + std::chrono::milliseconds(m_timing.pollMs);
     if (!rig && nextOpen < until)
       until = std::max(nextOpen, Clock::now());
-    m_wake.wait_until(lock, until, [this] { return m_stop || !m_queue.empty(); });
+    m_wake.wait_until(lock, until, [&] { return m_stop || (rig && !m_queue.empty()); });
   }
   Close(rig);
 }

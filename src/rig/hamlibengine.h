@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -59,6 +60,7 @@ private:
   struct Command {
     Write what;
     int value;
+    std::chrono::steady_clock::time_point posted;
   };
   void publish(const RigSnapshot& next);
 

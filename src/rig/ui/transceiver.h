@@ -1,0 +1,79 @@
+#pragma once
+
+#include "rig/rigengine.h"
+#include "rig/transceiver_logic.h"
+#include "session/session.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vk {
+
+class ClickLabel;
+
+// The rig-control window "Transceiver Steuerung": frequency display with direct
+// entry, twelve band buttons with their memories, steps, up/down, mode buttons,
+// split, PTT and the choice of rig 1 or 2. Registered as
+// WindowId::TransceiverForm while it is loaded.
+class Transceiver : public QWidget {
+  Q_OBJECT
+public:
+  Transceiver(Session& session, RigEngine& engine, QWidget* parent = nullptr);
+  ~Transceiver() override;
+
+  const TransceiverLogic& logic() const { return m_logic; }
+  Rig* rig() const { return m_rig; }
+  // Connects to the selected rig (done once when the window is first shown).
+  void connectRig();
+
+signals:
+  void closed();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void refresh();
+  void showStatus();
+  void applyWriteable();
+  void paintModes(int selected);
+  void paintSteps();
+  void paintToggle(QPushButton* b, bool on, const char* onColour);
+  void chooseRig(int number);
+  void openDirectEntry();
+  void closeDirectEntry(bool write);
+  void unload();
+
+  Session& m_s;
+  RigEngine& m_engine;
+  TransceiverLogic m_logic;
+  Rig* m_rig = nullptr;
+  bool m_connected = false;
+  bool m_unloaded = false;
+  bool m_refreshing = false;
+
+  ClickLabel* m_display = nullptr;
+  QGroupBox* m_entryFrame = nullptr;
+  QLineEdit* m_entry = nullptr;
+  std::array<QPushButton*, 12> m_bands{};
+  std::array<QPushButton*, kStepCount> m_steps{};
+  std::array<QPushButton*, kModeButtonCount> m_modes{};
+  QPushButton* m_up = nullptr;
+  QPushButton* m_down = nullptr;
+  QPushButton* m_split = nullptr;
+  QPushButton* m_ptt = nullptr;
+  std::array<QPushButton*, 2> m_rigButtons{};
+  QPushButton* m_config = nullptr;
+  QLabel* m_status = nullptr;
+};
+
+} // namespace vk

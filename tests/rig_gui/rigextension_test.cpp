@@ -1,0 +1,177 @@
+// Rig control in the main window: the band window follows rigctld, the main
+// window follows the band window, and a QSO is logged with the rig's latest
+// frequency.
+#include "core/logfile.h"
+#include "entry/ui/hauptform.h"
+#include "rig/hamlibengine.h"
+#include "rig/rigsettings.h"
+#include "rig/ui/frequenz.h"
+#include "rig/ui/rigextension.h"
+#include "session/session.h"
+#include "support/fakeclock.h"
+#include "support/fixtures.h"
+#include "support/rigfixtures.h"
+#include "support/scriptedprompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+struct RigMainWindowTest : ::testing::Test {
+  TempFolder home;
+  ScriptedPrompter prompter;
+  FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(6, 0))};
+  Session s{prompter, clock};
+  RigExtension rig;
+  std::unique_ptr<HauptForm> form;
+
+  RigMainWindowTest() {
+    s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
+    QDir().mkpath(s.folders.logsFolder);
+    QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
+    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
+    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Band"), QStringLiteral("0"));
+    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Mode"), QStringLiteral("1"));
+    LogStore log;
+    log.Header = Header(QStringLiteral("OE3ABC"));
+    log.Header.MyBz = QStringLiteral("TU");
+    home.writeText(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), BuildLogText(log, true));
+    rig.setTiming({50, 200, 300});
+  }
+  ~RigMainWindowTest() override {
+    if (form) {
+      form->close();
+      form.reset();
+    }
+  }
+
+  void start(const RigConfig& rig1) {
+    WriteRigConfig(s.settings, 1, rig1);
+    HauptForm::Services services;
+    services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
+    form = std::make_unique<HauptForm>(s, services);
+    form->attach(rig);
+    ASSERT_TRUE(form->startUp());
+    QApplication::setActiveWindow(form.get());
+  }
+  Frequenz* openBandWindow() {
+    form->toggleWindow(WindowId::FrequenzForm);
+    EXPECT_NE(rig.frequenz(), nullptr);
+    return rig.frequenz();
+  }
+  void logQso(const QString& call, const QString& district) {
+    auto* callField = qobject_cast<QLineEdit*>(form->field(EntryField::Call));
+    callField->clear();
+    callField->setFocus();
+    QTest::keyClicks(callField, call);
+    qobject_cast<QComboBox*>(form->field(EntryField::District))->setEditText(district);
+    QTest::keyClick(callField, Qt::Key_Return);
+  }
+  const QsoRecord& last() const { return s.store.Records.back(); }
+};
+
+TEST_F(RigMainWindowTest, QsoCarriesTheRigsFrequencyAndTheMainWindowDrivesTheRig) {
+  Rigctld rigctld;
+  start({2, rigctld.address(), 0});
+  Frequenz* w = openBandWindow();
+  ASSERT_TRUE(WaitUntil([&] { return w->findChild<QLabel*>(QStringLiteral("status"))->text() == "ONLINE"; }));
+  ASSERT_TRUE(WaitUntil([&] { return rigctld.frequency() == 7000000; }));
+
+  // rigctl F 3512345 and LSB: 80 m and SSB in the main window.
+  ASSERT_EQ(rigctld.rigctl({"F", "3512345", "M", "LSB", "0"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return form->fieldText(EntryField::Band) == QStringLiteral("80m"); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->fieldText(EntryField::Mode) == QStringLiteral("SSB"); }));
+  EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("display"))->text(), QStringLiteral("3.512.345"));
+  // Following the rig wrote nothing back to it.
+  EXPECT_EQ(rigctld.frequency(), 3512345);
+  EXPECT_EQ(rigctld.mode(), QStringLiteral("LSB"));
+
+  logQso(QStringLiteral("OE1XYZ"), QStringLiteral("WI"));
+  ASSERT_EQ(s.store.Records.size(), 1u);
+  EXPECT_EQ(last().Band, 80);
+  EXPECT_EQ(last().FreqKhz, 3512.0f);
+
+  // The main window switches to 40 m SSB: the rig goes to QRG40 in LSB.
+  ASSERT_EQ(rigctld.rigctl({"M", "USB", "0"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return rig.engine().FirstRig()->RigMode() == ModeUsb; }));
+  auto* band = qobject_cast<QComboBox*>(form->field(EntryField::Band));
+  band->setCurrentIndex(0);
+  emit band->activated(0);
+  ASSERT_TRUE(WaitUntil([&] { return rigctld.frequency() == w->QRG40(); }));
+  EXPECT_TRUE(WaitUntil([&] { return rigctld.mode() == QStringLiteral("LSB"); }));
+  EXPECT_EQ(w->QRG40(), 7000000);
+
+  // Mode CW in the main window: CW-U on the rig.
+  auto* mode = qobject_cast<QComboBox*>(form->field(EntryField::Mode));
+  mode->setCurrentIndex(1);
+  emit mode->activated(1);
+  EXPECT_TRUE(WaitUntil([&] { return rigctld.mode() == QStringLiteral("CW"); }));
+}
+
+TEST_F(RigMainWindowTest, AcceptanceTakesTheLatestReadingEvenBeforeItWasShown) {
+  Rigctld rigctld;
+  start({2, rigctld.address(), 0});
+  Frequenz* w = openBandWindow();
+  // Opening the window sets the rig to the main window's band (40 m).
+  ASSERT_TRUE(WaitUntil([&] { return rigctld.frequency() == 7000000; }));
+  ASSERT_EQ(rigctld.rigctl({"F", "3512345", "M", "LSB", "0"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return form->fieldText(EntryField::Band) == QStringLiteral("80m"); }));
+  ASSERT_TRUE(WaitUntil([&] { return w->QRG80() == 3512345; }));
+
+  // The rig moves within 80 m; the worker has read it, but its change has not
+  // reached the window when Enter is pressed.
+  ASSERT_EQ(rigctld.rigctl({"F", "3523000"}).exitCode, 0);
+  Rig* r = rig.engine().FirstRig();
+  for (int i = 0; i < 300 && r->Frequency() != 3523000; ++i)
+    QThread::msleep(5);
+  ASSERT_EQ(r->Frequency(), 3523000);
+  EXPECT_EQ(w->QRG80(), 3512345);
+  logQso(QStringLiteral("OE1XYZ"), QStringLiteral("WI"));
+  ASSERT_EQ(s.store.Records.size(), 1u);
+  EXPECT_EQ(last().FreqKhz, 3523.0f);
+
+  // The rig left for 40 m before the main window followed: the 80 m QSO gets no
+  // 80 m frequency the rig had before, but the band's default.
+  ASSERT_EQ(rigctld.rigctl({"F", "7012000"}).exitCode, 0);
+  for (int i = 0; i < 300 && r->Frequency() != 7012000; ++i)
+    QThread::msleep(5);
+  ASSERT_EQ(form->fieldText(EntryField::Band), QStringLiteral("80m"));
+  logQso(QStringLiteral("OE1ABC"), QStringLiteral("WI"));
+  ASSERT_EQ(s.store.Records.size(), 2u);
+  EXPECT_EQ(last().Band, 80);
+  EXPECT_EQ(last().FreqKhz, 3500.0f);
+  // And then it follows.
+  EXPECT_TRUE(WaitUntil([&] { return form->fieldText(EntryField::Band) == QStringLiteral("40m"); }));
+}
+
+TEST_F(RigMainWindowTest, HungRigLeavesTheEntryLineTakingKeys) {
+  SilentServer silent;
+  start({2, silent.address(), 0});
+  Frequenz* w = openBandWindow();
+  EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("OFFLINE"));
+  auto* call = qobject_cast<QLineEdit*>(form->field(EntryField::Call));
+  call->clear();
+  call->setFocus();
+  for (QChar c : QStringLiteral("OE1HUNG")) {
+    QTest::keyClicks(call, QString(c));
+    QTest::qWait(60);
+  }
+  EXPECT_EQ(call->text(), QStringLiteral("OE1HUNG"));
+  qobject_cast<QComboBox*>(form->field(EntryField::District))->setEditText(QStringLiteral("WI"));
+  QTest::keyClick(call, Qt::Key_Return);
+  ASSERT_EQ(s.store.Records.size(), 1u);
+  EXPECT_EQ(last().FreqKhz, 7000.0f); // the 40 m field, the rig never answered
+}
+
+} // namespace
