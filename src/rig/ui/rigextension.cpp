@@ -60,7 +60,7 @@ void RigExtension::attach(MainWindowHost& host) {
   m_host = &host;
   Session& s = host.session();
 
-  SecondaryWindowSpec transceiver;
+  SecondaryWindow transceiver;
   transceiver.id = WindowId::TransceiverForm;
   transceiver.create = [this, &s]() -> QWidget* {
     m_transceiver = new Transceiver(s, engine(), m_host->mainWidget());
@@ -68,7 +68,7 @@ void RigExtension::attach(MainWindowHost& host) {
   };
   host.addWindow(transceiver);
 
-  SecondaryWindowSpec frequenz;
+  SecondaryWindow frequenz;
   frequenz.id = WindowId::FrequenzForm;
   frequenz.create = [this, &s]() -> QWidget* {
     auto* w = new Frequenz(s, engine(), m_host->mainWidget());
