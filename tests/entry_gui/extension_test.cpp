@@ -1,11 +1,7 @@
 // The way subsystems plug into the main window: commands bound by caption,
 // secondary windows toggled, reopened and closed by the frame.
-#include "core/logfile.h"
-#include "entry/ui/hauptform.h"
-#include "session/session.h"
-#include "support/fakeclock.h"
 #include "support/fixtures.h"
-#include "support/scriptedprompter.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,33 +46,11 @@ struct TestExtension : MainWindowExtension {
   }
 };
 
-struct ExtensionTest : ::testing::Test {
-  TempFolder home;
-  ScriptedPrompter prompter;
-  FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(6, 0))};
-  Session s{prompter, clock};
+struct ExtensionTest : MainWindowFixture {
   TestExtension ext;
-  std::unique_ptr<HauptForm> form;
 
-  ExtensionTest() {
-    s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
-    QDir().mkpath(s.folders.logsFolder);
-    QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
-    LogStore log;
-    log.Header = Header(QStringLiteral("OE3ABC"));
-    log.Records.push_back(Qso("OE1ABC", 80, "WI", "05:10:00"));
-    home.writeText(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), BuildLogText(log, true));
-  }
-
-  void start() {
-    HauptForm::Services services;
-    services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
-    form = std::make_unique<HauptForm>(s, services);
-    form->attach(ext);
-    ASSERT_TRUE(form->startUp());
-    QApplication::setActiveWindow(form.get());
-  }
+  ExtensionTest() { writeLog({Qso("OE1ABC", 80, "WI", "05:10:00")}); }
+  void start() { startWith({&ext}); }
 };
 
 } // namespace

@@ -1,14 +1,10 @@
 // Editing, deleting and the bulk change from the main window's grid and menus.
-#include "core/logfile.h"
 #include "entry/loggrid.h"
-#include "entry/ui/hauptform.h"
 #include "logmgmt/ui/bearbeiten.h"
 #include "logmgmt/ui/correctionextension.h"
 #include "logmgmt/ui/zeitaendern.h"
-#include "session/session.h"
-#include "support/fakeclock.h"
 #include "support/fixtures.h"
-#include "support/scriptedprompter.h"
+#include "support/mainwindowfixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,35 +42,16 @@ template <typename W> void WhenModal(std::function<void(W*)> f) {
   timer->start();
 }
 
-struct CorrectionExtensionTest : ::testing::Test {
-  TempFolder home;
-  ScriptedPrompter prompter;
-  FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(6, 0))};
-  Session s{prompter, clock};
+struct CorrectionExtensionTest : MainWindowFixture {
   CorrectionExtension ext;
-  std::unique_ptr<HauptForm> form;
 
   CorrectionExtensionTest() {
-    s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
-    QDir().mkpath(s.folders.logsFolder);
-    QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
-    LogStore log;
-    log.Header = Header(QStringLiteral("OE3ABC"));
-    log.Records = {Qso("OE1BBB", 80, "WI", "05:10:00"), Qso("OE1AAA", 80, "WI", "05:20:00"),
-                   Qso("OE1BBB", 80, "WI", "05:30:00", "CW", 1), Qso("OE1CCC", 40, "ES", "05:40:00"),
-                   Qso("OE1DDD", 40, "ES", "05:50:00")};
-    home.writeText(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), BuildLogText(log, true));
+    writeLog({Qso("OE1BBB", 80, "WI", "05:10:00"), Qso("OE1AAA", 80, "WI", "05:20:00"),
+              Qso("OE1BBB", 80, "WI", "05:30:00", "CW", 1), Qso("OE1CCC", 40, "ES", "05:40:00"),
+              Qso("OE1DDD", 40, "ES", "05:50:00")});
   }
 
-  void start() {
-    HauptForm::Services services;
-    services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
-    form = std::make_unique<HauptForm>(s, services);
-    form->attach(ext);
-    ASSERT_TRUE(form->startUp());
-    QApplication::setActiveWindow(form.get());
-  }
+  void start() { startWith({&ext}); }
   int rowOf(const QString& call, bool dupe = false) {
     const auto& rows = form->grid().rows();
     for (size_t i = 0; i < rows.size(); ++i)

@@ -1,11 +1,7 @@
 // The submission commands in the real main window, against the test server.
-#include "core/logfile.h"
-#include "entry/ui/hauptform.h"
 #include "net/ui/netextension.h"
-#include "session/session.h"
-#include "support/fakeclock.h"
 #include "support/fixtures.h"
-#include "support/scriptedprompter.h"
+#include "support/mainwindowfixture.h"
 #include "support/testhttpserver.h"
 
 #include <QAction>
@@ -26,37 +22,19 @@ const QString kAsk = QStringLiteral("Soll das aktuelle Log jetzt eingesendet wer
 const QString kSuccess = QStringLiteral("Das Log wurde erfolgreich eingesendet.\n\n\n"
                                         "Möchtest du die Liste der eingesendeten Logs im Browser öffnen?");
 
-struct NetExtensionTest : ::testing::Test {
-  TempFolder home;
-  ScriptedPrompter prompter;
-  FakeClock clock{QDateTime(QDate(2026, 5, 2), QTime(9, 0))};
-  Session s{prompter, clock};
+struct NetExtensionTest : MainWindowFixture {
   TestHttpServer server;
   QStringList folders, urls;
   NetExtension ext{HttpTimeouts{1000ms, 1500ms}, [this](const QString& f) { folders << f; },
                    [this](const QString& u) { urls << u; }};
-  std::unique_ptr<HauptForm> form;
 
-  NetExtensionTest() {
-    s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
-    QDir().mkpath(s.folders.logsFolder);
+  NetExtensionTest() : MainWindowFixture(QDateTime(QDate(2026, 5, 2), QTime(9, 0))) {
     QDir().mkpath(s.folders.tmpFolder);
-    QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
     s.settings.WriteText(QStringLiteral("SERVER"), QStringLiteral("LogServer"), server.host());
-    LogStore log;
-    log.Header = Header(QStringLiteral("OE3ABC"));
-    log.Records.push_back(Qso("OE1ABC", 80, "WI", "05:10:00"));
-    home.writeText(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), BuildLogText(log, true));
+    writeLog({Qso("OE1ABC", 80, "WI", "05:10:00")});
   }
 
-  void start() {
-    HauptForm::Services services;
-    services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
-    form = std::make_unique<HauptForm>(s, services);
-    form->attach(ext);
-    ASSERT_TRUE(form->startUp());
-  }
+  void start() { startWith({&ext}, false); }
   QWidget* panel() const { return form->findChild<QWidget*>(QStringLiteral("Picture10")); }
 };
 

@@ -1,17 +1,13 @@
 // Rig control in the main window: the band window follows rigctld, the main
 // window follows the band window, and a QSO is logged with the rig's latest
 // frequency.
-#include "core/logfile.h"
-#include "entry/ui/hauptform.h"
 #include "rig/hamlibengine.h"
 #include "rig/rigsettings.h"
 #include "rig/ui/frequenz.h"
 #include "rig/ui/rigextension.h"
-#include "session/session.h"
-#include "support/fakeclock.h"
 #include "support/fixtures.h"
+#include "support/mainwindowfixture.h"
 #include "support/rigfixtures.h"
-#include "support/scriptedprompter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,25 +24,13 @@ using namespace vk::test;
 
 namespace {
 
-struct RigMainWindowTest : ::testing::Test {
-  TempFolder home;
-  ScriptedPrompter prompter;
-  FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(6, 0))};
-  Session s{prompter, clock};
+struct RigMainWindowTest : MainWindowFixture {
   RigExtension rig;
-  std::unique_ptr<HauptForm> form;
 
   RigMainWindowTest() {
-    s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
-    QDir().mkpath(s.folders.logsFolder);
-    QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Band"), QStringLiteral("0"));
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Mode"), QStringLiteral("1"));
-    LogStore log;
-    log.Header = Header(QStringLiteral("OE3ABC"));
-    log.Header.MyBz = QStringLiteral("TU");
-    home.writeText(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), BuildLogText(log, true));
+    setting(QStringLiteral("Band"), QStringLiteral("0"));
+    setting(QStringLiteral("Mode"), QStringLiteral("1"));
+    writeLog({}, QStringLiteral("TU"));
     rig.setTiming({50, 200, 300});
   }
   ~RigMainWindowTest() override {
@@ -58,12 +42,7 @@ struct RigMainWindowTest : ::testing::Test {
 
   void start(const RigConfig& rig1) {
     WriteRigConfig(s.settings, 1, rig1);
-    HauptForm::Services services;
-    services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
-    form = std::make_unique<HauptForm>(s, services);
-    form->attach(rig);
-    ASSERT_TRUE(form->startUp());
-    QApplication::setActiveWindow(form.get());
+    startWith({&rig});
   }
   Frequenz* openBandWindow() {
     form->toggleWindow(WindowId::FrequenzForm);

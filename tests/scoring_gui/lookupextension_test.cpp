@@ -1,14 +1,10 @@
 // The call check and the partial-callsign lookup in the real main window:
 // typing, band changes, the double click, acceptance and the grid's current row.
-#include "core/logfile.h"
-#include "entry/ui/hauptform.h"
 #include "scoring/ui/dblog.h"
 #include "scoring/ui/logtracker.h"
 #include "scoring/ui/lookupextension.h"
-#include "session/session.h"
-#include "support/fakeclock.h"
 #include "support/fixtures.h"
-#include "support/scriptedprompter.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,37 +23,19 @@ using namespace vk::test;
 
 namespace {
 
-struct LookupExtensionTest : ::testing::Test {
-  TempFolder home;
-  ScriptedPrompter prompter;
-  FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(6, 0))};
-  Session s{prompter, clock};
+struct LookupExtensionTest : MainWindowFixture {
   LookupExtension ext;
-  std::unique_ptr<HauptForm> form;
 
   LookupExtensionTest() {
-    s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
-    QDir().mkpath(s.folders.logsFolder);
-    QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Mode"), QStringLiteral("1")); // CW
-    s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Band"), QStringLiteral("1")); // 80m
-    LogStore log;
-    log.Header = Header(QStringLiteral("OE3ABC"));
-    log.Records.push_back(Qso("OE3KLM", 80, "KR", "05:30:00", "CW"));
-    log.Records.push_back(Qso("OE3KLM", 40, "ME", "05:40:00", "SSB"));
-    log.Records.push_back(Qso("OE1XYZ", 80, "WI", "14:10:00", "CW"));
-    home.writeText(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), BuildLogText(log, true));
+    setting(QStringLiteral("Mode"), QStringLiteral("1")); // CW
+    setting(QStringLiteral("Band"), QStringLiteral("1")); // 80m
+    writeLog({Qso("OE3KLM", 80, "KR", "05:30:00", "CW"), Qso("OE3KLM", 40, "ME", "05:40:00", "SSB"),
+              Qso("OE1XYZ", 80, "WI", "14:10:00", "CW")});
+    services.automaticBackup = [](Session&) {};
   }
 
   void start() {
-    HauptForm::Services services;
-    services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
-    services.automaticBackup = [](Session&) {};
-    form = std::make_unique<HauptForm>(s, services);
-    form->attach(ext);
-    ASSERT_TRUE(form->startUp());
-    QApplication::setActiveWindow(form.get());
+    startWith({&ext});
     form->field(EntryField::Call)->setFocus();
   }
 
