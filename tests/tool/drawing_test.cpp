@@ -5,6 +5,9 @@
 #include "support/pdftext.h"
 #include "support/scriptedprompter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -122,4 +125,33 @@ TEST_F(DrawingTest, DistrictsWritesTheListPage) {
       found = line.contains(right);
   EXPECT_TRUE(found);
   EXPECT_EQ(run({"districts", "extra", "-o", pdf}).exitCode, 2);
+}
+
+// vkdrz hands the drawing commands to vkdrz-draw beside it: the usage text is
+// still every command's, and without the drawing program only the drawing
+// commands fail, with a message naming it.
+TEST_F(DrawingTest, DrawingCommandsGoThroughTheDrawingProgramBesideVkdrz) {
+  const DrawRun usage = run({"map"});
+  EXPECT_EQ(usage.exitCode, 2);
+  EXPECT_TRUE(usage.err.contains(QStringLiteral("score LOG"))) << usage.err.toStdString();
+  EXPECT_TRUE(usage.err.contains(QStringLiteral("map LOG"))) << usage.err.toStdString();
+
+  const QString alone = dir.path(QStringLiteral("alone/vkdrz"));
+  ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("alone"))));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VKDRZ_PATH), alone));
+  const QString logPath = log({Qso("OE1AAA", 80, "WI", "05:00:00")});
+  auto runAlone = [&](const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path(QStringLiteral("home")));
+    p.setProcessEnvironment(env);
+    p.start(alone, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return DrawRun{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+  };
+  const DrawRun missing = runAlone({"map", logPath, "-o", dir.path(QStringLiteral("karte.png"))});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_TRUE(missing.err.contains(QStringLiteral("vkdrz-draw"))) << missing.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("karte.png"))));
+  EXPECT_EQ(runAlone({"check", logPath, "--districts", kShipped + QStringLiteral("bez_koord.txt")}).exitCode, 0);
 }

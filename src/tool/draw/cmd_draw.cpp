@@ -1,4 +1,4 @@
-// vkdrz map, print and districts: the district map as a picture, the printed
+// vkdrz map, print and districts (the program vkdrz-draw): the district map as a picture, the printed
 // log and the district list as PDF, drawn by the code of the windows.
 #include "core/logrows.h"
 #include "core/settingsfile.h"
@@ -10,6 +10,7 @@
 #include "scoring/ui/bezirkeliste.h"
 #include "scoring/ui/bzkarte.h"
 #include "scoring/ui/districtmap.h"
+#include "tool/drawcommands.h"
 #include "tool/toolcommand.h"
 
 #include <QBuffer>
@@ -112,8 +113,8 @@ int Districts(const QStringList& argv, ToolContext& ctx) {
 
 } // namespace
 
-VK_TOOL_GUI_COMMAND("map", "map LOG [--view 0-8] [--districts DATEI] -o BILD.png", Map);
-VK_TOOL_GUI_COMMAND("print", "print LOG -o DATEI.pdf", Print);
-VK_TOOL_GUI_COMMAND("districts", "districts [--districts DATEI] -o DATEI.pdf", Districts);
+VK_TOOL_GUI_COMMAND(kMapCommand.name, kMapCommand.usage, Map);
+VK_TOOL_GUI_COMMAND(kPrintCommand.name, kPrintCommand.usage, Print);
+VK_TOOL_GUI_COMMAND(kDistrictsCommand.name, kDistrictsCommand.usage, Districts);
 
 } // namespace vk::tool
