@@ -55,7 +55,8 @@ QString ExportCabrilloFile(Session& s, const std::vector<int>& displayOrder, con
 QString ExportAdifFile(Session& s, const std::vector<int>& displayOrder, const OpenFileFn& open,
                        const ProgramInfo& program) {
   return RunExport(
-      s, displayOrder, QStringLiteral("*.adi|*.adi"), s.folders.programFolder, &AdifFileName,
+      // The data folder: the program's own folder is read-only once installed.
+      s, displayOrder, QStringLiteral("*.adi|*.adi"), s.folders.dataFolder, &AdifFileName,
       [&] { return AdifLines(s.store.Header, RowsInOrder(s.store, displayOrder), program); }, open);
 }
 

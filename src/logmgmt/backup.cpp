@@ -43,6 +43,21 @@ QByteArray ReadHead(const QString& path) {
   return f.read(64 * 1024);
 }
 
+// Answers every box with Cancel and shows nothing: for reading a file only to
+// count what it holds.
+class SilentPrompter final : public Prompter {
+public:
+  Answer message(const QString&, Icon, Buttons buttons, DefaultButton, const QString&) override {
+    return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+  }
+  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  int chooseColour(int, bool) override { return -1; }
+  QString browseFolder(const QString&, const QString&) override { return {}; }
+  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+  void beep() override {}
+};
+
 bool SameFile(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -64,7 +79,8 @@ QString BackupDamagedLogText(const QString& log) {
 }
 
 QString BackupWriteFailedText(const QString& target, const QString& reason) {
-  return QStringLiteral("Die Sicherung %1 kann nicht geschrieben werden (%2).\n\nSichern abgebrochen!").arg(target, reason);
+  return QStringLiteral("Die Sicherung %1 kann nicht geschrieben werden (%2).\n\nSichern abgebrochen!")
+      .arg(target, reason);
 }
 
 QString BackupNoValidPathText() { return QStringLiteral("Kein gültiger Pfad zum Sichern! Sichern abgebrochen!"); }
@@ -86,7 +102,8 @@ std::optional<std::uintmax_t> FreeSpaceOfVolume(const QString& folder) {
   return info.available;
 }
 
-bool BackupLog(Prompter& prompter, const QString& source, const QString& target, const FreeSpaceQuery& freeSpace) {
+bool BackupLog(Prompter& prompter, const QString& source, const QString& target, const FreeSpaceQuery& freeSpace,
+               Icon noFolderIcon) {
   const QString targetFolder = QFileInfo(target).absolutePath();
 
   const std::optional<std::uintmax_t> free = freeSpace ? freeSpace(targetFolder) : std::nullopt;
@@ -102,7 +119,7 @@ bool BackupLog(Prompter& prompter, const QString& source, const QString& target,
   // The folder of this copy must exist; a copy onto the log itself would move
   // the log away to ".ALT".
   if (!FolderExists(targetFolder) || SameFile(source, target)) {
-    prompter.message(BackupNoValidPathText(), Icon::Information, Buttons::Ok);
+    prompter.message(BackupNoValidPathText(), noFolderIcon, Buttons::Ok);
     return false;
   }
 
@@ -150,8 +167,10 @@ bool BackupLog(Prompter& prompter, const QString& source, const QString& target,
 bool AutomaticBackup(Session& session, const FreeSpaceQuery& freeSpace) {
   if (session.CurrentLogName.isEmpty())
     return false;
+  // "Sicherung" is the program's own folder: a backup that cannot go there
+  // failed, and says so with the error icon.
   return BackupLog(*session.prompter, session.currentLogPath(), session.folders.backupFolder + session.CurrentLogName,
-                   freeSpace);
+                   freeSpace, Icon::Critical);
 }
 
 bool AdditionalBackup(Session& session, const FreeSpaceQuery& freeSpace) {
@@ -159,6 +178,37 @@ bool AdditionalBackup(Session& session, const FreeSpaceQuery& freeSpace) {
     return false;
   return BackupLog(*session.prompter, session.currentLogPath(),
                    WithTrailingSlash(session.additionalBackupFolder) + session.CurrentLogName, freeSpace);
+}
+
+std::optional<QString> KeepReplacedLog(Session& session, const QString& path) {
+  const QString stamp = session.clock->now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString base = session.folders.backupFolder + QFileInfo(path).fileName() + QLatin1Char('.') + stamp;
+  QString copy = base;
+  for (int n = 2; QFileInfo::exists(copy); ++n)
+    copy = base + QLatin1Char('-') + QString::number(n);
+  const bool kept = RunStep(*session.prompter, [&] {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+      throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+      throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
+    SaveFileAtomically(copy, bytes);
+  });
+  if (!kept)
+    return std::nullopt;
+  return copy;
+}
+
+std::optional<int> CountLogQsos(const Session& session, const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  SilentPrompter silent;
+  LogStore store;
+  if (ParseLogBytes(store, f.readAll(), silent, session.seps) != ReadResult::Loaded)
+    return std::nullopt;
+  return int(store.Records.size());
 }
 
 void LoadAdditionalBackupSettings(Session& session) {

@@ -2,6 +2,7 @@
 
 #include "core/contest.h"
 #include "core/logfile.h"
+#include "core/logstore.h"
 #include "core/numbers.h"
 #include "logmgmt/correctionsave.h"
 #include "scoring/tally.h"
@@ -184,8 +185,9 @@ Outcome BulkChange::apply(Prompter& p, BulkUnit unit, const QString& comboText, 
   case BulkUnit::OpCall:
     if (value.size() < 4)
       return Refuse(p, QStringLiteral("Rufzeichen zu kurz!"), Icon::Critical);
+    // The file's separators and what its code page cannot hold never reach the log.
     for (size_t i = first; i < last; ++i)
-      m_copy[i].OpCall = value;
+      m_copy[i].OpCall = StorableText(value);
     break;
   case BulkUnit::Mode:
     if (value != QLatin1String("SSB") && value != QLatin1String("CW"))

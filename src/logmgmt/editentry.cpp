@@ -1,6 +1,7 @@
 #include "logmgmt/editentry.h"
 
 #include "core/contest.h"
+#include "core/fieldchars.h"
 #include "core/logstore.h"
 #include "core/numbers.h"
 #include "core/stationheader.h"
@@ -57,9 +58,17 @@ std::optional<QString> EditKeyRule(EditField field, QChar ch, const DateTimeSepa
       return QString(ch.toUpper());
     return std::nullopt;
   case EditField::District:
-  case EditField::OpCall:
-    return QString(ch.isLetter() ? ch.toUpper() : ch);
+  case EditField::OpCall: {
+    // Only what the log file can hold; letters in upper case where the file
+    // holds that too.
+    if (ch.unicode() < 0x20 || !IsStorableChar(ch))
+      return std::nullopt;
+    const QChar upper = ch.isLetter() ? ch.toUpper() : ch;
+    return QString(IsStorableChar(upper) ? upper : ch);
+  }
   case EditField::Note:
+    if (ch.unicode() < 0x20 || !IsStorableChar(ch))
+      return std::nullopt;
     return QString(ch);
   default:
     return std::nullopt;
@@ -238,6 +247,10 @@ std::optional<EditRefusal> CheckEdit(const Session& s, int recordIndex, EditValu
 EditSaveOutcome SaveEdit(Session& s, int recordIndex, EditValues& v) {
   if (recordIndex < 0 || size_t(recordIndex) >= s.store.Records.size())
     return {EditSaveResult::Refused, EditField::None};
+  // Record, grid, call index and file get the same text: what the file can
+  // hold, without the file's separators.
+  for (QString* field : {&v.time, &v.call, &v.rstSent, &v.rstRcvd, &v.district, &v.date, &v.note, &v.opCall, &v.khz})
+    *field = StorableText(*field);
   if (const auto refusal = CheckEdit(s, recordIndex, v)) {
     s.prompter->message(refusal->message, refusal->icon, Buttons::Ok);
     return {EditSaveResult::Refused, refusal->focus};

@@ -1,9 +1,13 @@
 #include "logmgmt/logcommands.h"
 
+#include "core/errorbox.h"
 #include "core/logfile.h"
-#include "session/session.h"
+#include "logmgmt/backup.h"
 #include "logmgmt/lognewopen_logic.h"
 #include "scoring/tally.h"
+#include "session/session.h"
+
+#include <QFile>
 
 namespace vk {
 
@@ -21,6 +25,48 @@ bool ReloadLog(Session& session, const QString& fileName) {
   ResetTallies(session.tally, session.districts);
   session.store = std::move(fresh);
   session.CurrentLogName = fileName;
+  MendCutLastLine(session);
+  return true;
+}
+
+QString CutLastLineText(const QString& path, int line, const QString& copy) {
+  return QStringLiteral("Die letzte Zeile (Zeile %1) der Datei\n%2\nist unvollständig und kein QSO.\n\n"
+                        "Die Datei wurde unverändert als\n%3\naufbewahrt und ohne diese Zeile neu geschrieben.")
+      .arg(line)
+      .arg(path, copy);
+}
+
+bool MendCutLastLine(Session& session) {
+  if (session.CurrentLogName.isEmpty())
+    return false;
+  const QString path = session.currentLogPath();
+  QByteArray bytes;
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+      return false;
+    bytes = f.readAll();
+  }
+  static const QByteArray endHead("[ENDHEAD:]\r\n");
+  const qsizetype head = bytes.indexOf(endHead);
+  if (head < 0 || bytes.endsWith("\r\n"))
+    return false;
+  const qsizetype lastStart = bytes.lastIndexOf("\r\n") + 2;
+  if (lastStart < head + endHead.size() || bytes.mid(lastStart).trimmed().isEmpty())
+    return false;
+  // A last line the reader took as a QSO is kept; it only gets its CR LF.
+  const int lastLine = 1 + int(bytes.count('\n'));
+  const int records = int(session.store.Records.size());
+  if (records > 0 && FileLineOfRecord(bytes, records - 1) == lastLine)
+    return false;
+
+  const std::optional<QString> copy = KeepReplacedLog(session, path);
+  if (!copy)
+    return false;
+  BuildLogText(session.store, false, session.clock->now().date().year());
+  if (!RunStep(*session.prompter, [&] { SaveFileAtomically(path, session.store.LogBytes()); }))
+    return false;
+  session.prompter->message(CutLastLineText(path, lastLine, *copy), Icon::Information, Buttons::Ok);
   return true;
 }
 

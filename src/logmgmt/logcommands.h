@@ -15,6 +15,14 @@ struct Session;
 // leaves the open log, its tallies and `CurrentLogName` exactly as they were.
 bool ReloadLog(Session& session, const QString& fileName);
 
+// After the open log was loaded: a last line a write cut short (it has no CR LF
+// and is no QSO the reader took, "...¶01.05.2") would stay in the file in front
+// of every QSO appended later. The file as it was is kept in the backup folder
+// (KeepReplacedLog), the log is rewritten from memory and the operator is told
+// which line went and where the original lies. Returns true when it rewrote.
+bool MendCutLastLine(Session& session);
+QString CutLastLineText(const QString& path, int line, const QString& copy);
+
 // The message after a refused file, with Retry and Cancel.
 QString LogFileFaultyText(const QString& path);
 QString ProgramMustEndText();

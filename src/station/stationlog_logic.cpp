@@ -3,13 +3,15 @@
 #include "core/codepage.h"
 #include "core/contest.h"
 #include "core/errorbox.h"
+#include "core/filenames.h"
 #include "core/logfile.h"
+#include "core/logstore.h"
 #include "core/numbers.h"
 #include "core/prompter.h"
 #include "core/vkerror.h"
-#include "session/session.h"
-#include "core/filenames.h"
+#include "logmgmt/backup.h"
 #include "session/lastlog.h"
+#include "session/session.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,6 +115,18 @@ QString EmergencyPowerText() {
          kContestManagerEmail + QStringLiteral(" zu senden.");
 }
 
+QString OverwriteLogQuestion(std::optional<int> qsos) {
+  QString held;
+  if (!qsos)
+    held = QStringLiteral("Die Datei ist kein lesbares Log.");
+  else if (*qsos == 1)
+    held = QStringLiteral("Das Log enthält 1 QSO.");
+  else
+    held = QStringLiteral("Das Log enthält %1 QSOs.").arg(*qsos);
+  return QStringLiteral("Datei existiert bereits! Überschreiben?\n\n") + held +
+         QStringLiteral("\nDie alte Datei wird im Ordner 'Sicherung' aufbewahrt.");
+}
+
 // --- operator-call list editor ---------------------------------------------------
 
 OpCallListEditor::OpCallListEditor(Prompter& prompter, QStringList calls) : m_p(prompter), m_calls(std::move(calls)) {}
@@ -203,6 +217,7 @@ StationLogLogic::StationLogLogic(Session& session, StationLogMode mode)
   m_opCalls = calls;
   if (m_mode == StationLogMode::Settings)
     m_fileName = m_s.CurrentLogName;
+  m_emergencyAtOpen = m_s.store.Header.EmergencyPower;
 }
 
 QDate StationLogLogic::today() const { return m_s.clock->now().date(); }
@@ -280,6 +295,13 @@ StationForm StationLogLogic::initialForm() const {
 
 void StationLogLogic::setEmergencyPower(int option) { editedHeader().EmergencyPower = option == 1 ? 2 : 0; }
 
+void StationLogLogic::cancel() {
+  if (m_mode != StationLogMode::Settings || m_s.store.Header.EmergencyPower == m_emergencyAtOpen)
+    return;
+  m_s.store.Header.EmergencyPower = m_emergencyAtOpen;
+  m_s.windows.requestRefresh(WindowId::StatistikForm);
+}
+
 StationFocus StationLogLogic::namePrompt(const QString& call) {
   Prompter& p = *m_s.prompter;
   const QString trimmed = call.trimmed();
@@ -302,11 +324,11 @@ StationFocus StationLogLogic::namePrompt(const QString& call) {
       return StationFocus::None;
     }
     const QString file = name + kLogExtension;
-    // An existing file is only replaced when the new log is saved; cancelling
-    // the window leaves it as it is.
-    if (QFileInfo::exists(m_s.folders.logsFolder + file) &&
-        p.message(QStringLiteral("Datei existiert bereits! Überschreiben?"), Icon::Question, Buttons::YesNo,
-                  DefaultButton::Second) != Answer::Yes)
+    // An existing file is only replaced when the new log is saved (and kept in
+    // the backup folder then); cancelling the window leaves it as it is.
+    const QString existing = m_s.folders.logsFolder + file;
+    if (QFileInfo::exists(existing) && p.message(OverwriteLogQuestion(CountLogQsos(m_s, existing)), Icon::Question,
+                                                 Buttons::YesNo, DefaultButton::Second) != Answer::Yes)
       continue;
     m_fileName = file;
     return StationFocus::None;
@@ -492,6 +514,11 @@ StationLogLogic::SaveResult StationLogLogic::save(StationForm& form, const QStri
   form.email = form.email.trimmed();
   form.plz = form.plz.trimmed();
   form.city = form.city.trimmed();
+  // Whatever the file cannot hold (or would read as a separator) is stored and
+  // shown as the file holds it, so window and file agree.
+  for (QString* text : {&form.call, &form.opCall, &form.email, &form.locator, &form.name, &form.address, &form.plz,
+                        &form.city, &form.station, &form.comment})
+    *text = StorableText(*text);
 
   StationHeader& h = editedHeader();
   h.MyCall = form.call.toUpper();
@@ -520,6 +547,10 @@ StationLogLogic::SaveResult StationLogLogic::save(StationForm& form, const QStri
     BuildLogText(m_s.store, false, year);
     written = RunStep(p, [&] { SaveFileAtomically(path, m_s.store.LogBytes()); });
   } else {
+    // A log file of that name (the open log's too) is kept under a name of its
+    // own in the backup folder before the new log replaces it.
+    if (QFileInfo::exists(path) && !KeepReplacedLog(m_s, path))
+      return SaveResult{false, StationFocus::None};
     // A new log holds the header and no QSO line.
     LogStore fresh;
     fresh.Clear(m_s.seps);

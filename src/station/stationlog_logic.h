@@ -74,6 +74,11 @@ QString EmergencyPowerText();
 // The contest manager's address named in that text.
 inline const QString kContestManagerEmail = QStringLiteral("auswertung@kdrw-contest.example");
 
+// The question before a new log replaces an existing file of the same name:
+// "Datei existiert bereits! Überschreiben?", how many QSOs the file holds
+// (nullopt: it is no log the program can read) and where the old file is kept.
+QString OverwriteLogQuestion(std::optional<int> qsos);
+
 // The operator-call list editor: at most 10 calls.
 class OpCallListEditor {
 public:
@@ -133,6 +138,9 @@ public:
 
   // "Ja"/"Nein" of the emergency power: takes effect at once.
   void setEmergencyPower(int option);
+  // The window closed without saving: the open log gets back the emergency
+  // power its file holds, so the score and the file agree.
+  void cancel();
 
   // The log file name with ".VKDRZ": the open log's in settings mode, the name
   // chosen by the prompt in new-log mode (empty until chosen).
@@ -165,6 +173,7 @@ private:
   Session& m_s;
   StationLogMode m_mode;
   StationHeader m_newHeader;
+  std::int16_t m_emergencyAtOpen = 0;
   QStringList m_opCalls;
   QString m_fileName;
 };

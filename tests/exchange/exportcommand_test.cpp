@@ -49,6 +49,7 @@ struct ExportTest : ::testing::Test {
     LoadCounted(golden + QStringLiteral("log.VKDRZ"), golden + QStringLiteral("districts.txt"), s.store, s.districts,
                 s.tally, prompter);
     s.folders.programFolder = dir.path(QStringLiteral("prog/"));
+    s.folders.dataFolder = dir.path(QStringLiteral("data/"));
   }
   std::vector<int> all() const { return FileOrder(s.store); }
 };
@@ -107,7 +108,7 @@ TEST_F(ExportTest, CancelledDialogOrEmptyGridWritesNothing) {
   EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(ExportTest, AdifStartsInTheProgramFolderAndFollowsTheGridOrder) {
+TEST_F(ExportTest, AdifStartsInTheDataFolderAndFollowsTheGridOrder) {
   const QString chosen = dir.path(QStringLiteral("kdrw.adi"));
   prompter.expectSaveFile(chosen);
   prompter.expect(SavedFileQuestion(chosen), Answer::No);
@@ -115,7 +116,8 @@ TEST_F(ExportTest, AdifStartsInTheProgramFolderAndFollowsTheGridOrder) {
   EXPECT_EQ(ExportAdifFile(s, sorted, open, program), chosen);
   EXPECT_TRUE(opened.isEmpty());
   ASSERT_EQ(prompter.saveDialogs.size(), 1u);
-  EXPECT_EQ(prompter.saveDialogs[0].folder, s.folders.programFolder);
+  // The program's folder is read-only once installed.
+  EXPECT_EQ(prompter.saveDialogs[0].folder, s.folders.dataFolder);
   EXPECT_EQ(prompter.saveDialogs[0].filter, QStringLiteral("*.adi|*.adi"));
   EXPECT_EQ(prompter.saveDialogs[0].title, QStringLiteral("Speichern unter..."));
 
@@ -162,7 +164,8 @@ TEST_F(ExportTest, ResultTextWritesTheShownSummary) {
     prompter.expectSaveFile(dir.path(QString::fromLatin1(chosen)));
     prompter.expect(SavedFileQuestion(dir.path(QString::fromLatin1(target))), Answer::Yes, Icon::Question,
                     Buttons::YesNo);
-    EXPECT_EQ(WriteResultText(prompter, s.store, s.tally, 2026, shown, open, program), dir.path(QString::fromLatin1(target)));
+    EXPECT_EQ(WriteResultText(prompter, s.store, s.tally, 2026, shown, open, program),
+              dir.path(QString::fromLatin1(target)));
   }
   EXPECT_EQ(Joined(opened), Joined({dir.path(QStringLiteral("ergebnis.txt")), dir.path(QStringLiteral("ERG.TXT"))}));
   ASSERT_EQ(prompter.saveDialogs.size(), 2u);

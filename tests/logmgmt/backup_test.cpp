@@ -73,8 +73,8 @@ TEST_F(BackupTest, AFailedCopyKeepsThePreviousBackupUnderAlt) {
 }
 
 TEST_F(BackupTest, AnEmptyOrHeaderlessLogNeverReplacesAGoodCopy) {
-  const QString good = t.writeLog(kLog, Header(), {Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("WI"),
-                                                       QStringLiteral("06:00:00"))});
+  const QString good =
+      t.writeLog(kLog, Header(), {Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("WI"), QStringLiteral("06:00:00"))});
   ASSERT_TRUE(AutomaticBackup(t.session, Free(1'000'000)));
   const QByteArray copy = ReadBytes(backup());
   for (const QByteArray& damaged : {QByteArray(), ReadBytes(good).left(100)}) {
@@ -101,6 +101,13 @@ TEST_F(BackupTest, ARemovedAdditionalFolderStopsOnlyTheAdditionalBackup) {
   // The automatic backup into "Sicherung" goes on.
   EXPECT_TRUE(AutomaticBackup(t.session, Free(1'000'000)));
   EXPECT_EQ(ReadBytes(backup()), QByteArray("new log text"));
+}
+
+TEST_F(BackupTest, AnAutomaticBackupWhoseFolderIsGoneFailsWithTheErrorIcon) {
+  ASSERT_TRUE(QDir(t.session.folders.backupFolder).removeRecursively());
+  t.prompter.expect(BackupNoValidPathText(), Answer::Ok, Icon::Critical, Buttons::Ok);
+  EXPECT_FALSE(AutomaticBackup(t.session, Free(1'000'000)));
+  EXPECT_EQ(ReadBytes(source), QByteArray("new log text"));
 }
 
 TEST_F(BackupTest, AdditionalBackupOnlyWhenSwitchedOnWithAFolder) {

@@ -111,6 +111,9 @@ TEST_F(BulkTest, DateOperatorAndBandChanges) {
   EXPECT_EQ(c.copy()[0].QsoDate, QStringLiteral("01.05.2024"));
   EXPECT_EQ(c.copy()[2].QsoDate, QStringLiteral("01.05.2026"));
   EXPECT_EQ(c.copy()[1].OpCall, QStringLiteral("OE9OP"));
+  // The file's separators never reach a record (the command line has no key rules).
+  ASSERT_EQ(apply(c, BulkUnit::OpCall, QStringLiteral("oe9¶×ż"), BulkChange::Range{"0", "0"}), Outcome::Applied);
+  EXPECT_EQ(c.copy()[0].OpCall, QStringLiteral("OE9  ?"));
   EXPECT_EQ(c.copy()[2].Band, 40);
   EXPECT_FLOAT_EQ(c.copy()[2].FreqKhz, 7000);
   ASSERT_EQ(apply(c, BulkUnit::Band, "80m", BulkChange::Range{"2", "2"}), Outcome::Applied);

@@ -196,6 +196,20 @@ TEST_F(EditTest, SaveChangesRecordIndexFileAndScore) {
   expectTalliesMatchFile();
 }
 
+TEST_F(EditTest, TextThatDidNotComeThroughTheWindowIsStoredAsTheFileCanHoldIt) {
+  // The command line edits without the window's key rules.
+  EditValues v = valuesOf(0);
+  v.note = QStringLiteral("a¶b×Łc");
+  v.opCall = QStringLiteral("OE0¶X");
+  ASSERT_EQ(SaveEdit(s, 0, v).result, EditSaveResult::Saved);
+  EXPECT_EQ(s.store.Records[0].Note, QStringLiteral("a b ?c"));
+  const LogStore back = readBack();
+  ASSERT_EQ(back.Records.size(), 4u);
+  EXPECT_EQ(back.Records[0].Note, QStringLiteral("a b ?c"));
+  EXPECT_EQ(back.Records[0].OpCall, QStringLiteral("OE0 X"));
+  EXPECT_FLOAT_EQ(back.Records[0].FreqKhz, s.store.Records[0].FreqKhz);
+}
+
 TEST_F(EditTest, OnlyTheQslFlagChangesAndSecondsBecomeZero) {
   s.store.Records[0].QsoTime = QStringLiteral("06:00:42");
   BuildLogText(s.store, true);
@@ -265,6 +279,15 @@ TEST(EditKeys, KeyRulesSpaceJumpsAndTypedValues) {
       {EditField::District, 'w', QStringLiteral("W")},
       {EditField::OpCall, 'e', QStringLiteral("E")},
       {EditField::Note, 'x', QStringLiteral("x")},
+      // The file's separators and what its code page cannot hold.
+      {EditField::Note, QChar(0x00B6), std::nullopt},
+      {EditField::Note, QChar(0x00D7), std::nullopt},
+      {EditField::Note, QChar(0x0141), std::nullopt},
+      {EditField::Note, QChar(0x00E4), QStringLiteral("ä")},
+      {EditField::OpCall, QChar(0x00D7), std::nullopt},
+      {EditField::OpCall, QChar(0x0436), std::nullopt},
+      {EditField::District, QChar(0x00B6), std::nullopt},
+      {EditField::Call, QChar(0x0416), std::nullopt},
   };
   for (const auto& k : keys)
     EXPECT_EQ(EditKeyRule(k.field, k.ch, seps), k.result) << int(k.field) << ' ' << QString(k.ch).toStdString();

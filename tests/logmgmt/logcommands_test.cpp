@@ -4,6 +4,7 @@
 #include "scoring/tally.h"
 #include "support/logsession.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -169,4 +170,58 @@ TEST_F(LogCommandTest, RefreshAfterReloadReachesOnlyOpenWindowsInOrder) {
     t.session.windows.setOpen(id, true, [&refreshed, id] { refreshed.push_back(id); });
   RefreshWindowsAfterReload(t.session);
   EXPECT_EQ(refreshed, (std::vector<WindowId>{WindowId::StatistikForm, WindowId::BZKarte, WindowId::DBLog}));
+}
+
+TEST_F(LogCommandTest, ALastLineCutShortIsNeverKeptInFrontOfNewQsos) {
+  const QByteArray whole = ReadBytes(t.writeLog(
+      "cut.VKDRZ", Header("OE0CUT"),
+      {Qso("OE3ABC", 80, "WI", "06:00:00"), Qso("OE3DEF", 40, "WI", "06:01:00"), Qso("OE3GHI", 80, "WI", "06:02:00")}));
+  ASSERT_TRUE(whole.endsWith("\r\n"));
+  const qsizetype lastLine = whole.lastIndexOf("\r\n", whole.size() - 3) + 2;
+  const int lineNo = int(whole.count('\n')); // the last QSO's line
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    size_t qsos;   // what the grid shows after opening
+    bool fragment; // the last line is no QSO
+  } cases[] = {
+      {"cut in the date", whole.left(lastLine + 20), 2, true},
+      {"cut after the call", whole.left(lastLine + 7), 2, true},
+      {"only CR LF missing", whole.left(whole.size() - 2), 3, false},
+      {"LF missing", whole.left(whole.size() - 1), 3, false},
+      {"trailing blanks", whole + "   ", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.dir.write("home/VelkaKDRZ/Logs/cut.VKDRZ", c.bytes);
+    QDir(t.session.folders.backupFolder).removeRecursively();
+    QDir().mkpath(t.session.folders.backupFolder);
+    const QString copy = t.session.folders.backupFolder + "cut.VKDRZ." + t.clock.now().toString("yyyyMMdd-HHmmss");
+    if (c.fragment)
+      t.prompter.expect(CutLastLineText(t.logPath("cut.VKDRZ"), lineNo, copy), Answer::Ok, Icon::Information);
+    ASSERT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("cut.VKDRZ")})), LogCommandResult::Reloaded);
+    t.prompter.verify();
+    ASSERT_EQ(t.session.store.Records.size(), c.qsos);
+    if (c.fragment) {
+      EXPECT_EQ(ReadBytes(copy), c.bytes);
+      EXPECT_EQ(ReadBytes(t.logPath("cut.VKDRZ")), whole.left(lastLine));
+    } else {
+      EXPECT_TRUE(QDir(t.session.folders.backupFolder).isEmpty());
+    }
+
+    // A QSO appended now reads back with exactly the QSOs the grid shows, and
+    // nothing stands in front of it.
+    t.session.store.Append(Qso("OE9NEW", 80, "WI", "06:30:00"), QStringLiteral("OE9NEW"));
+    ASSERT_TRUE(SaveLog(t.session.store, t.prompter));
+    const QByteArray after = ReadBytes(t.logPath("cut.VKDRZ"));
+    LogStore back;
+    ASSERT_EQ(ReadLogFile(back, t.logPath("cut.VKDRZ"), t.prompter, t.session.seps), ReadResult::Loaded);
+    ASSERT_EQ(back.Records.size(), c.qsos + 1);
+    EXPECT_EQ(back.Records.back().Call, QStringLiteral("OE9NEW"));
+    if (c.fragment) {
+      EXPECT_EQ(after.left(after.lastIndexOf("\r\n", after.size() - 3) + 2), whole.left(lastLine));
+    }
+
+    ASSERT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("open.VKDRZ")})), LogCommandResult::Reloaded);
+  }
 }

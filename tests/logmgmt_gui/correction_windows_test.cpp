@@ -48,8 +48,10 @@ TEST_F(BearbeitenWindowTest, ShowsTheQsoWithCaptionTooltipsAndLimits) {
   EXPECT_EQ(qobject_cast<QPushButton*>(w->field(EditField::Qsl))->text(), QStringLiteral("QSL NEIN"));
   EXPECT_EQ(w->field(EditField::District)->toolTip(), QStringLiteral("BEZIRK empfangen"));
   EXPECT_EQ(w->field(EditField::Note)->toolTip(), QStringLiteral("Bemerkungen"));
-  EXPECT_EQ(line(EditField::Call)->maxLength(), 13);
-  EXPECT_EQ(line(EditField::Note)->maxLength(), 250);
+  line(EditField::Call)->setText(QString(20, QLatin1Char('A')));
+  EXPECT_EQ(line(EditField::Call)->text().size(), 13);
+  line(EditField::Note)->setText(QString(300, QLatin1Char('x')));
+  EXPECT_EQ(line(EditField::Note)->text().size(), 250);
   auto* district = qobject_cast<QComboBox*>(w->field(EditField::District));
   ASSERT_EQ(district->count(), 2);
   EXPECT_EQ(district->itemText(1), QStringLiteral("BB"));
@@ -115,6 +117,50 @@ TEST_F(BearbeitenWindowTest, RefusedSaveKeepsTheWindowAndFocusesTheField) {
   EXPECT_TRUE(hasFocus(EditField::Call));
   EXPECT_EQ(line(EditField::Khz)->text(), QStringLiteral("100")); // normalised before the duplicate test
   EXPECT_EQ(readBack().Records[0].Call, QStringLiteral("OE1ABC"));
+}
+
+TEST_F(BearbeitenWindowTest, EveryFieldKeepsItsRuleForTypedAndPastedText) {
+  // Typed one by one (as an input method delivers them), then inserted whole
+  // as a paste or a drop does: the result is the same.
+  const struct {
+    EditField field;
+    QString input;
+    QString shown;
+  } cases[] = {
+      {EditField::Note, QStringLiteral("a¶b×Łc ż"), QStringLiteral("abc ")},
+      {EditField::OpCall, QStringLiteral("oe1¶żx"), QStringLiteral("OE1X")},
+      {EditField::District, QStringLiteral("¶Жb"), QStringLiteral("B")},
+      {EditField::Call, QStringLiteral("oe1¶Ж-p "), QStringLiteral("OE1/P")},
+      {EditField::Time, QStringLiteral("0¶9:3x0"), QStringLiteral("09:30")},
+      {EditField::Khz, QStringLiteral("1¶×2"), QStringLiteral("12")},
+  };
+  for (const auto& c : cases) {
+    QLineEdit* edit = line(c.field);
+    if (!edit)
+      edit = qobject_cast<QComboBox*>(w->field(c.field))->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    edit->setFocus();
+    for (QChar ch : c.input)
+      if (ch != QLatin1Char(' ') || c.field == EditField::Note)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    EXPECT_EQ(edit->text(), c.shown) << "typed " << c.input.toStdString();
+    edit->clear();
+    edit->insert(c.input);
+    EXPECT_EQ(edit->text(), c.shown) << "pasted " << c.input.toStdString();
+  }
+
+  // What the window shows is what the file gets.
+  line(EditField::Call)->setText(QStringLiteral("OE1ABC"));
+  qobject_cast<QComboBox*>(w->field(EditField::District))->setEditText(QStringLiteral("AA"));
+  line(EditField::Time)->setText(QStringLiteral("06:00"));
+  line(EditField::Khz)->setText(QStringLiteral("500"));
+  line(EditField::Note)->insert(QStringLiteral("Łódź¶×"));
+  QTest::mouseClick(w->okButton(), Qt::LeftButton);
+  ASSERT_FALSE(w->isVisible());
+  const QsoRecord back = readBack().Records[0];
+  EXPECT_EQ(back.Note, QStringLiteral("abc ód"));
+  EXPECT_EQ(back.OpCall, QStringLiteral("OE1X"));
 }
 
 namespace {
@@ -202,6 +248,20 @@ TEST_F(ZeitAendernWindowTest, RangeByClickingRowsThenApplyAndSave) {
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(back[size_t(i)].QsoTime.left(2), i >= 2 && i <= 4 ? QStringLiteral("07") : QStringLiteral("06")) << i;
   expectTalliesMatchFile();
+}
+
+TEST_F(ZeitAendernWindowTest, TheOperatorValueTakesOnlyWhatTheFileCanHold) {
+  w->option(BulkUnit::OpCall)->click();
+  QLineEdit* value = w->valueCombo()->lineEdit();
+  value->clear();
+  value->insert(QStringLiteral("OE9¶ŻZ×Z"));
+  EXPECT_EQ(w->valueCombo()->currentText(), QStringLiteral("OE9ZZ"));
+  t.prompter.expect(ApplyQuestionText(), Answer::Yes).expect(AppliedText(), Answer::Ok);
+  QTest::mouseClick(w->applyButton(), Qt::LeftButton);
+  t.prompter.expect(SaveQuestionText(), Answer::Yes);
+  QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+  for (const QsoRecord& r : readBack().Records)
+    EXPECT_EQ(r.OpCall, QStringLiteral("OE9ZZ"));
 }
 
 TEST_F(ZeitAendernWindowTest, ChoiceCancelAndCloseQuestion) {

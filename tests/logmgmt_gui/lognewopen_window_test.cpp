@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,23 @@ TEST_F(LogDialogWindowTest, DoubleClickOpensTheEntry) {
   EXPECT_EQ(d->result(), QDialog::Accepted);
   EXPECT_EQ(d->chosen(), std::optional<QString>("c.VKDRZ"));
   EXPECT_EQ(t.setting("Pathe", "LastLogFile"), QStringLiteral("c.VKDRZ"));
+}
+
+TEST_F(LogDialogWindowTest, EnterOpensTheSelectedEntryAsTheDoubleClickDoes) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    open(LogDialogMode::Open);
+    list()->setCurrentRow(1);
+    QTest::keyClick(list(), key);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->chosen(), std::optional<QString>("b.VKDRZ"));
+  }
+  // Nothing selected yet: Enter opens nothing.
+  open(LogDialogMode::Open);
+  list()->setCurrentRow(-1);
+  QTest::keyClick(list(), Qt::Key_Return);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_FALSE(d->chosen());
 }
 
 TEST_F(LogDialogWindowTest, LastUsedFieldOpensOrBeeps) {
@@ -242,6 +261,30 @@ TEST(BackupSettingsWindow, TheLogsFolderIsRefusedAndTheTreeReturnsToTheDataFolde
   t.prompter.expect("Dieser Ordner ist nicht erlaubt!", Answer::Ok, Icon::Information);
   w.openFolder(t.session.folders.logsFolder);
   EXPECT_EQ(w.currentFolder(), BackupSettingsLogic::Normalised(t.session.folders.dataFolder));
+  EXPECT_EQ(w.findChild<QLineEdit*>("Text1")->text(), w.currentFolder());
+}
+
+TEST(BackupSettingsWindow, AClickedRefusedFolderDoesNotStayHighlighted) {
+  LogSession t;
+  SichernEinstellungen w(t.session);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* tree = w.findChild<QTreeView*>("Dir1");
+  auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+  ASSERT_NE(model, nullptr);
+  const QString data = BackupSettingsLogic::Normalised(t.session.folders.dataFolder);
+  w.openFolder(data);
+  const QModelIndex logs = model->index(BackupSettingsLogic::Normalised(t.session.folders.logsFolder));
+  // The folder model reads the folders in the background.
+  QTRY_VERIFY(tree->visualRect(logs).isValid() && !tree->visualRect(logs).isEmpty());
+
+  t.prompter.expect("Dieser Ordner ist nicht erlaubt!", Answer::Ok, Icon::Information);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(logs).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.currentFolder(), data);
+  const QModelIndexList selected = tree->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(model->filePath(selected[0]), data);
   EXPECT_EQ(w.findChild<QLineEdit*>("Text1")->text(), w.currentFolder());
 }
 

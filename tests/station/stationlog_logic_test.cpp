@@ -4,6 +4,7 @@
 #include "station/stationlog_logic.h"
 #include "support/logsession.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -333,28 +334,62 @@ TEST_F(StationTest, NamePromptProposalAndChecks) {
   EXPECT_TRUE(t.session.CurrentLogName.isEmpty());
 }
 
-TEST_F(StationTest, AnExistingFileIsReplacedOnlyBySave) {
-  t.dir.write("home/VelkaKDRZ/Logs/alt.VKDRZ", "old log");
+TEST_F(StationTest, AnExistingLogIsReplacedOnlyBySaveAndKeptInTheBackupFolder) {
+  t.writeLog("alt.VKDRZ", Header("OE0OLD"), {Qso("OE3ABC", 80, "WI", "06:00:00"), Qso("OE3DEF", 40, "WI", "06:01:00")});
+  const QByteArray old = ReadBytes(t.logPath("alt.VKDRZ"));
   StationLogLogic logic(t.session, StationLogMode::NewLog);
-  const QString question = QStringLiteral("Datei existiert bereits! Überschreiben?");
+  // The question says what would be lost.
+  const QString question = QStringLiteral("Datei existiert bereits! Überschreiben?\n\nDas Log enthält 2 QSOs.\n"
+                                          "Die alte Datei wird im Ordner 'Sicherung' aufbewahrt.");
 
   t.prompter.expectInput(QStringLiteral("alt"));
   t.prompter.expect(question, Answer::No, Icon::Question, Buttons::YesNo);
   t.prompter.expectInput(QStringLiteral("anders"));
   logic.namePrompt(QStringLiteral("OE0AAA"));
   EXPECT_EQ(logic.fileName(), QStringLiteral("anders.VKDRZ"));
-  EXPECT_EQ(ReadBytes(t.logPath("alt.VKDRZ")), QByteArray("old log"));
+  EXPECT_EQ(ReadBytes(t.logPath("alt.VKDRZ")), old);
   EXPECT_EQ(t.prompter.shown.back().defaultButton, DefaultButton::Second);
 
   t.prompter.expectInput(QStringLiteral("alt"));
   t.prompter.expect(question, Answer::Yes);
   logic.namePrompt(QStringLiteral("OE0AAA"));
   EXPECT_EQ(logic.fileName(), QStringLiteral("alt.VKDRZ"));
-  EXPECT_EQ(ReadBytes(t.logPath("alt.VKDRZ")), QByteArray("old log")); // still there if the window is cancelled
+  EXPECT_EQ(ReadBytes(t.logPath("alt.VKDRZ")), old); // still there if the window is cancelled
+  EXPECT_TRUE(QDir(t.session.folders.backupFolder).isEmpty());
 
+  // Saved twice within the same second: two copies, neither a name the
+  // rotation of the automatic backup ("alt.VKDRZ", "alt.VKDRZ.ALT") uses.
   StationForm f = GoodForm();
   ASSERT_TRUE(logic.save(f, {}, {}).saved);
   EXPECT_TRUE(ReadBytes(t.logPath("alt.VKDRZ")).contains("[MYCALL:6]OE0AAA"));
+  f = GoodForm();
+  ASSERT_TRUE(logic.save(f, {}, {}).saved);
+  const QString stamp = t.session.clock->now().toString("yyyyMMdd-HHmmss");
+  const QString copy = t.session.folders.backupFolder + "alt.VKDRZ." + stamp;
+  EXPECT_EQ(ReadBytes(copy), old);
+  EXPECT_TRUE(ReadBytes(copy + "-2").contains("[MYCALL:6]OE0AAA"));
+  EXPECT_EQ(QDir(t.session.folders.backupFolder).entryList(QDir::Files).size(), 2);
+}
+
+TEST(OverwriteLogQuestion, SaysHowManyQsosTheFileHolds) {
+  const QString head = QStringLiteral("Datei existiert bereits! Überschreiben?\n\n");
+  const QString tail = QStringLiteral("\nDie alte Datei wird im Ordner 'Sicherung' aufbewahrt.");
+  EXPECT_EQ(OverwriteLogQuestion(0), head + "Das Log enthält 0 QSOs." + tail);
+  EXPECT_EQ(OverwriteLogQuestion(1), head + "Das Log enthält 1 QSO." + tail);
+  EXPECT_EQ(OverwriteLogQuestion(std::nullopt), head + "Die Datei ist kein lesbares Log." + tail);
+}
+
+TEST_F(StationTest, AFileThatIsNoLogIsStillKeptBeforeItIsReplaced) {
+  t.dir.write("home/VelkaKDRZ/Logs/alt.VKDRZ", "kein Log");
+  StationLogLogic logic(t.session, StationLogMode::NewLog);
+  t.prompter.expectInput(QStringLiteral("alt"));
+  t.prompter.expect(OverwriteLogQuestion(std::nullopt), Answer::Yes);
+  logic.namePrompt(QStringLiteral("OE0AAA"));
+  StationForm f = GoodForm();
+  ASSERT_TRUE(logic.save(f, {}, {}).saved);
+  const QStringList kept = QDir(t.session.folders.backupFolder).entryList(QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(ReadBytes(t.session.folders.backupFolder + kept[0]), QByteArray("kein Log"));
 }
 
 TEST_F(StationTest, ImportFromTheLastLog) {

@@ -1,11 +1,14 @@
 #include "core/logfile.h"
-#include "logmgmt/lognewopen_logic.h"
 #include "core/ui/clicklabel.h"
+#include "logmgmt/lognewopen_logic.h"
+#include "scoring/tally.h"
 #include "station/ui/stationlog.h"
 #include "support/logsession.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -216,13 +219,94 @@ TEST_F(StationWindowTest, SettingsModeShowsTheOpenLog) {
   EXPECT_EQ(child<QComboBox>("Combo1")->currentText(), QStringLiteral("AM - Amstetten"));
   EXPECT_TRUE(child<QRadioButton>("Option2_2")->isChecked());
   EXPECT_EQ(child<QPlainTextEdit>("Text7")->toPlainText(), QStringLiteral("Zeile 1\nZeile 2\n"));
+}
 
-  // Emergency power counts at once, also when the window is then cancelled.
+TEST_F(StationWindowTest, EmergencyPowerCountsAtOnceAndCancelRestoresTheFilesValue) {
+  t.writeLog("open.VKDRZ", Header("OE0AAA"));
+  ASSERT_EQ(ReadLogFile(t.session.store, t.logPath("open.VKDRZ"), t.prompter, t.session.seps), ReadResult::Loaded);
+  t.session.CurrentLogName = QStringLiteral("open.VKDRZ");
+  const QByteArray file = ReadBytes(t.logPath("open.VKDRZ"));
+  ASSERT_TRUE(file.contains("[MYNPOWER:1]0"));
+
+  // "Abbrechen", Escape and the close button all cancel.
+  for (const std::function<void()>& cancel : std::initializer_list<std::function<void()>>{
+           [&] { click("Command1"); }, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); }, [&] { w->close(); }}) {
+    open(StationLogMode::Settings);
+    click("Option5_1");
+    EXPECT_EQ(EmergencyBonus(t.session.store.Header), 2);
+    cancel();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->saved());
+    EXPECT_EQ(EmergencyBonus(t.session.store.Header), 0);
+    EXPECT_EQ(ReadBytes(t.logPath("open.VKDRZ")), file);
+  }
+
+  // Saved, the choice stays; a later cancel restores the saved value.
+  open(StationLogMode::Settings);
   click("Option5_1");
-  EXPECT_EQ(t.session.store.Header.EmergencyPower, 2);
+  t.prompter.expectContaining("eMail-Adresse", Answer::No);
+  click("Command4");
+  ASSERT_TRUE(w->saved());
+  EXPECT_TRUE(ReadBytes(t.logPath("open.VKDRZ")).contains("[MYNPOWER:1]2"));
+  open(StationLogMode::Settings);
+  click("Option5_0");
+  EXPECT_EQ(EmergencyBonus(t.session.store.Header), 0);
   click("Command1");
-  EXPECT_FALSE(w->saved());
-  EXPECT_EQ(t.session.store.Header.EmergencyPower, 2);
+  EXPECT_EQ(EmergencyBonus(t.session.store.Header), 2);
+}
+
+TEST_F(StationWindowTest, TextFieldsRefuseWhatTheLogFileCannotHold) {
+  open(StationLogMode::NewLog);
+  // Typed one by one, as an input method delivers them; "Ł" and "ź" are not in
+  // the file's code page, "¶" and "×" are the file's own marks.
+  const QString typed = QStringLiteral("Łódź ¶×ä😀");
+  const struct {
+    const char* field;
+    QString shown;
+  } cases[] = {
+      {"Text4", QStringLiteral("ód ä")},  {"Text5", QStringLiteral("ód ä")}, {"Text6", QStringLiteral("ód ä")},
+      {"Text10", QStringLiteral("ód ä")}, {"Text9", QStringLiteral("ód ä")}, {"Text3", QStringLiteral("ÓD Ä")},
+      {"Text7", QStringLiteral("ód ä")},  {"Text8", QStringLiteral("ód ä")},
+  };
+  auto text = [&](const char* name) {
+    if (auto* box = w->findChild<QPlainTextEdit*>(QString::fromLatin1(name)))
+      return box->toPlainText();
+    return child<QLineEdit>(name)->text();
+  };
+  for (const auto& c : cases) {
+    QWidget* field = child<QWidget>(c.field);
+    field->setFocus();
+    for (QChar ch : typed)
+      if (!ch.isLowSurrogate())
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown,
+                            ch.isHighSurrogate() ? QStringLiteral("😀") : QString(ch), Qt::NoModifier);
+    EXPECT_EQ(text(c.field), c.shown.left(c.field == std::string_view("Text3") ? kLocatorMaxLength : 100)) << c.field;
+  }
+
+  // Pasted (Ctrl+V and the context menu both insert the clipboard's text).
+  for (const char* name : {"Text4", "Text7"}) {
+    QWidget* field = child<QWidget>(name);
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+      e->clear();
+    else
+      qobject_cast<QPlainTextEdit*>(field)->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Łódź\n¶×Zeile"));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(name), field == child<QWidget>("Text7") ? QStringLiteral("ód\nZeile") : QStringLiteral("ódZeile"))
+        << name;
+  }
+
+  // What the window shows is what the file holds.
+  fillNewLog();
+  child<QLineEdit>("Text10")->setText(QStringLiteral("Łódź"));
+  click("Command2");
+  ASSERT_TRUE(w->saved());
+  LogStore saved;
+  ASSERT_EQ(ReadLogFile(saved, t.logPath("neu.VKDRZ"), t.prompter, t.session.seps), ReadResult::Loaded);
+  EXPECT_EQ(saved.Header.OpName, text("Text4"));
+  EXPECT_EQ(saved.Header.City, text("Text10"));
+  EXPECT_EQ(saved.Header.Station, QStringLiteral("ód\r\nZeile\r\n"));
 }
 
 TEST_F(StationWindowTest, ImportFillsTheFields) {

@@ -15,11 +15,16 @@ namespace {
 
 QMessageBox::Icon ToQt(Icon icon) {
   switch (icon) {
-  case Icon::Information: return QMessageBox::Information;
-  case Icon::Question: return QMessageBox::Question;
-  case Icon::Warning: return QMessageBox::Warning;
-  case Icon::Critical: return QMessageBox::Critical;
-  case Icon::None: break;
+  case Icon::Information:
+    return QMessageBox::Information;
+  case Icon::Question:
+    return QMessageBox::Question;
+  case Icon::Warning:
+    return QMessageBox::Warning;
+  case Icon::Critical:
+    return QMessageBox::Critical;
+  case Icon::None:
+    break;
   }
   return QMessageBox::NoIcon;
 }
@@ -38,7 +43,9 @@ Answer QtPrompter::message(const QString& text, Icon icon, Buttons buttons, Defa
   };
   QList<B> set;
   switch (buttons) {
-  case Buttons::Ok: set = {{QStringLiteral("OK"), Answer::Ok, QMessageBox::AcceptRole}}; break;
+  case Buttons::Ok:
+    set = {{QStringLiteral("OK"), Answer::Ok, QMessageBox::AcceptRole}};
+    break;
   case Buttons::OkCancel:
     set = {{QStringLiteral("OK"), Answer::Ok, QMessageBox::AcceptRole},
            {QStringLiteral("Abbrechen"), Answer::Cancel, QMessageBox::RejectRole}};
@@ -107,7 +114,20 @@ QString QtFileFilter(const QString& pipeFilter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString pattern = parts[i + 1];
     pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    pattern = pattern.simplified();
+    // A description that already names its pattern ("*.txt (Textdateien)",
+    // "Alle Dateien(*.*)") keeps only its words; the dialog adds the pattern.
+    QString description = parts[i];
+    bool named = false;
+    for (const QString& p : pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      if (description.contains(p, Qt::CaseInsensitive)) {
+        description.remove(p, Qt::CaseInsensitive);
+        named = true;
+      }
+    if (named)
+      description.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    description = description.simplified();
+    filters << (description.isEmpty() ? pattern : description + QStringLiteral(" (") + pattern + QLatin1Char(')'));
   }
   return filters.join(QStringLiteral(";;"));
 }

@@ -1,5 +1,6 @@
 #include "logmgmt/ui/bearbeiten.h"
 
+#include "core/ui/textguard.h"
 #include "logmgmt/bulkchange.h"
 #include "session/session.h"
 
@@ -60,7 +61,13 @@ void Bearbeiten::addField(EditField f, QWidget* w, QWidget* keyTarget) {
   if (target != w)
     SetBase(target, Qt::white);
   if (Restricted(f))
-    target->setContextMenuPolicy(Qt::NoContextMenu); // no paste around the key rules
+    target->setContextMenuPolicy(Qt::NoContextMenu);
+  // Whatever way text arrives (keys, paste, drop, input method), the field's
+  // character rule holds.
+  if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+    const DateTimeSeparators seps = m_s.seps;
+    GuardText(edit, [f, seps](QChar ch) { return EditKeyRule(f, ch, seps); });
+  }
 }
 
 void Bearbeiten::build(const QStringList& operators) {

@@ -55,6 +55,9 @@ void LogMgmtExtension::attach(MainWindowHost& host) {
   host.addCommand(additional);
 
   AttachLogPrinting(host);
+
+  // The log opened at start-up gets the same care as one opened by the menu.
+  QObject::connect(&host, &MainWindowHost::started, host.mainWidget(), [&host] { MendCutLastLine(host.session()); });
 }
 
 } // namespace vk

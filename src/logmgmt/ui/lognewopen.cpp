@@ -1,7 +1,7 @@
 #include "logmgmt/ui/lognewopen.h"
 
-#include "session/session.h"
 #include "core/ui/clicklabel.h"
+#include "session/session.h"
 #include "station/ui/stationlog.h"
 
 #include <QEvent>
@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -120,6 +121,7 @@ void LogNewOpen::build() {
   connect(m_toggle, &QPushButton::clicked, this, &LogNewOpen::toggleExtended);
   connect(m_list, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { closeIfChosen(m_logic.openEntry(m_list->row(item))); });
+  m_list->installEventFilter(this);
   connect(m_lastUsed, &ClickLabel::clicked, this, [this] { closeIfChosen(m_logic.openLastUsed()); });
   connect(m_newLog, &QPushButton::clicked, this, [this] {
     m_returnedFromWindow = false;
@@ -168,6 +170,18 @@ void LogNewOpen::closeIfChosen(bool chosen) {
   showLastUsed();
   if (chosen)
     accept();
+}
+
+bool LogNewOpen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == m_list && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (QListWidgetItem* item = m_list->currentItem())
+        closeIfChosen(m_logic.openEntry(m_list->row(item)));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void LogNewOpen::onActivated() {

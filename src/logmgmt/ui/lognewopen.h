@@ -43,6 +43,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  // Enter in the file list opens the current entry, as a double click does.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   void build();

@@ -145,6 +145,11 @@ void SichernEinstellungen::onFolderChanged() {
     return;
   if (const std::optional<QString> back = m_logic.chooseFolder(path)) {
     openFolder(*back);
+    // A click selects its row after it made it current; once the click is
+    // handled the tree is moved again, so the refused folder is not left
+    // highlighted.
+    QMetaObject::invokeMethod(
+        this, [this, folder = *back] { openFolder(folder); }, Qt::QueuedConnection);
     return;
   }
   m_folder->setText(m_logic.folder());

@@ -1,6 +1,7 @@
 #include "logmgmt/ui/zeitaendern.h"
 
 #include "core/ui/clicklabel.h"
+#include "core/ui/textguard.h"
 #include "session/session.h"
 
 #include <QButtonGroup>
@@ -117,6 +118,7 @@ void ZeitAendern::build() {
   m_combo->setInsertPolicy(QComboBox::NoInsert);
   m_combo->setToolTip(QStringLiteral("Wert um den die ausgewählte Einheit geändert wird"));
   m_combo->setMinimumWidth(110);
+  GuardText(m_combo); // the values end up in the log file
   m_unitLabel = new QLabel(m_left);
   m_unitLabel->setObjectName(QStringLiteral("Label2"));
   m_unitLabel->setMinimumWidth(70);

@@ -1,7 +1,8 @@
 #include "station/ui/stationlog.h"
 
-#include "session/session.h"
 #include "core/ui/clicklabel.h"
+#include "core/ui/textguard.h"
+#include "session/session.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -367,6 +368,11 @@ void StationLog::build() {
   FilterPastedText(m_call);
   FilterPastedText(m_opCall->lineEdit());
   FilterPastedText(m_editBox);
+  // The free-text fields take only what the log file can hold.
+  for (QLineEdit* e : {m_email, m_locator, m_name, m_address, m_plz, m_city})
+    GuardText(e);
+  GuardText(m_station);
+  GuardText(m_comment);
   connect(m_locator, &QLineEdit::textEdited, this, [this](const QString& text) {
     const int pos = m_locator->cursorPosition();
     m_locator->setText(text.toUpper());
@@ -576,6 +582,12 @@ void StationLog::onSave() {
   }
   m_saved = true;
   accept();
+}
+
+void StationLog::reject() {
+  if (!m_saved)
+    m_logic.cancel();
+  QDialog::reject();
 }
 
 void StationLog::showEvent(QShowEvent* e) {

@@ -47,6 +47,9 @@ public:
 
   bool saved() const { return m_saved; }
 
+  // "&Abbrechen", Escape and the close button.
+  void reject() override;
+
 protected:
   void showEvent(QShowEvent* e) override;
 
