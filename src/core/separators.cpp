@@ -13,6 +13,16 @@ QChar FirstNonDigit(const QString& text, QChar fallback) {
   return fallback;
 }
 
+// Nothing but ASCII digits and punctuation ("01.05.25", "05:10"; not "1 May 2025", "5:10 AM").
+bool DigitsAndSeparators(const QString& text) {
+  if (text.isEmpty())
+    return false;
+  for (QChar c : text)
+    if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !c.isPunct())
+      return false;
+  return true;
+}
+
 QString Two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 // Splits "12:30:05" into at most three numbers; any single non-digit
@@ -63,6 +73,23 @@ QString DateTimeSeparators::FormatShortTime(QTime t) const { return Two(t.hour()
 
 QString DateTimeSeparators::EmptyExamDate() const {
   return QStringLiteral("00") + date + QStringLiteral("00") + date + QStringLiteral("2000");
+}
+
+ShortDateTimeFormat ShortDateTimeFormat::FromLocale(const QLocale& locale) {
+  ShortDateTimeFormat f;
+  f.locale = locale;
+  f.seps = DateTimeSeparators::FromLocale(locale);
+  f.localeFormats = DigitsAndSeparators(locale.toString(QDate(2000, 11, 22), QLocale::ShortFormat)) &&
+                    DigitsAndSeparators(locale.toString(QTime(11, 22, 33), QLocale::ShortFormat));
+  return f;
+}
+
+QString ShortDateTimeFormat::date(QDate d) const {
+  return localeFormats ? locale.toString(d, QLocale::ShortFormat) : seps.FormatDate(d);
+}
+
+QString ShortDateTimeFormat::time(QTime t) const {
+  return localeFormats ? locale.toString(t, QLocale::ShortFormat) : seps.FormatShortTime(t);
 }
 
 std::optional<QTime> ParseTimeOfDay(QStringView text) {

@@ -29,6 +29,22 @@ struct DateTimeSeparators {
   QString EmptyExamDate() const;
 };
 
+// Stored dates and times as the lists show them: in the locale's short
+// formats when both give nothing but digits and punctuation, otherwise as
+// "dd.mm.yyyy" and "hh:mm" with the separators above (a locale that writes
+// month names, "AM" or native digits would not fit the columns, nor read back).
+struct ShortDateTimeFormat {
+  bool localeFormats = false;
+  QLocale locale;
+  DateTimeSeparators seps;
+
+  static ShortDateTimeFormat FromLocale(const QLocale& locale);
+  static ShortDateTimeFormat FromSystem() { return FromLocale(QLocale::system()); }
+
+  QString date(QDate d) const;
+  QString time(QTime t) const;
+};
+
 // Reads a time of day the way the program reads its stored times: hours,
 // optionally minutes and seconds, separated by any single non-digit character.
 // Blanks around it are ignored. Returns nullopt for anything else.

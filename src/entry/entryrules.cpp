@@ -1,6 +1,10 @@
 #include "entry/entryrules.h"
 
+#include "core/codepage.h"
 #include "core/contest.h"
+#include "core/logstore.h"
+
+#include <algorithm>
 
 namespace vk {
 
@@ -9,7 +13,64 @@ namespace {
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool IsLetter(QChar c) { return c.isLetter(); }
 
+// A character the log file can hold as it is.
+bool Storable(QChar c) { return c.isPrint() && c != kIndexSep && c != kIndexMark && IsCp1252Representable(c); }
+
+QString StorableUpper(QChar c) {
+  const QString upper = QString(c).toUpper();
+  for (QChar u : upper)
+    if (!Storable(u))
+      return {};
+  return upper;
+}
+
 } // namespace
+
+QString FieldCharacterText(EntryField field, QChar ch, const DateTimeSeparators& seps) {
+  if (!Storable(ch))
+    return {};
+  const bool blank = ch == QLatin1Char(' ');
+  switch (field) {
+  case EntryField::Date:
+    return IsDigit(ch) || ch == seps.date ? QString(ch) : QString();
+  case EntryField::Time:
+    return IsDigit(ch) || ch == seps.time ? QString(ch) : QString();
+  case EntryField::Call:
+    if (ch == QLatin1Char('-'))
+      return QStringLiteral("/");
+    if (ch == QLatin1Char('/') || IsDigit(ch))
+      return QString(ch);
+    return IsLetter(ch) ? StorableUpper(ch) : QString();
+  case EntryField::RstSent:
+  case EntryField::RstRcvd:
+    return IsDigit(ch) ? QString(ch) : QString();
+  case EntryField::District:
+  case EntryField::Operator:
+    return blank ? QString(ch) : StorableUpper(ch);
+  case EntryField::Band:
+  case EntryField::Mode:
+  case EntryField::Qsl:
+  case EntryField::Note:
+  case EntryField::None:
+    return QString(ch);
+  }
+  return QString(ch);
+}
+
+QString FilterFieldText(EntryField field, QStringView text, const DateTimeSeparators& seps, int* cursor) {
+  QString out;
+  out.reserve(text.size());
+  int moved = cursor ? *cursor : 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QString t = FieldCharacterText(field, text[i], seps);
+    if (cursor && i < *cursor)
+      moved += int(t.size()) - 1;
+    out += t;
+  }
+  if (cursor)
+    *cursor = std::clamp(moved, 0, int(out.size()));
+  return out;
+}
 
 KeyDecision EntryKeyRule(EntryField field, QChar ch, bool shift, const DateTimeSeparators& seps) {
   KeyDecision d;
@@ -24,8 +85,7 @@ KeyDecision EntryKeyRule(EntryField field, QChar ch, bool shift, const DateTimeS
       d.jumpTo = shift ? EntryField::District : EntryField::Call;
       return d;
     }
-    d.pass = IsDigit(ch) || ch == (field == EntryField::Date ? seps.date : seps.time);
-    return d;
+    break;
   case EntryField::Band:
   case EntryField::Mode:
   case EntryField::Qsl:
@@ -40,19 +100,7 @@ KeyDecision EntryKeyRule(EntryField field, QChar ch, bool shift, const DateTimeS
       d.jumpTo = EntryField::District;
       return d;
     }
-    if (ch == QLatin1Char('-')) {
-      d.text = QStringLiteral("/");
-      return d;
-    }
-    if (ch == QLatin1Char('/') || IsDigit(ch)) {
-      return d;
-    }
-    if (IsLetter(ch)) {
-      d.text = QString(ch).toUpper();
-      return d;
-    }
-    d.pass = false;
-    return d;
+    break;
   case EntryField::RstSent:
   case EntryField::RstRcvd:
     if (space) {
@@ -60,23 +108,24 @@ KeyDecision EntryKeyRule(EntryField field, QChar ch, bool shift, const DateTimeS
       d.jumpTo = shift ? EntryField::Call : EntryField::District;
       return d;
     }
-    d.pass = IsDigit(ch);
-    return d;
+    break;
   case EntryField::District:
     if (space) {
       d.pass = false;
       d.jumpTo = EntryField::Call;
       return d;
     }
-    d.text = QString(ch).toUpper();
-    return d;
+    break;
   case EntryField::Operator:
-    d.text = QString(ch).toUpper();
-    return d;
   case EntryField::Note:
   case EntryField::None:
-    return d;
+    break;
   }
+  // Every other character follows the field's character rule.
+  d.text = FieldCharacterText(field, ch, seps);
+  d.pass = !d.text.isEmpty();
+  if (!d.pass)
+    d.text = ch;
   return d;
 }
 

@@ -25,6 +25,18 @@ struct KeyDecision {
 // pressed with exactly Shift, cleared by any key release.
 KeyDecision EntryKeyRule(EntryField field, QChar ch, bool shift, const DateTimeSeparators& seps);
 
+// What a character becomes in a field, however it arrives (typed, pasted,
+// dropped, from an input method): the text to insert, or an empty text when
+// the field refuses it. No field takes a control character, the log file's
+// separator "¶" or index mark "×", or a character Windows-1252 cannot hold.
+// A blank counts as text here (its jumps are the key rule's business); only
+// the note, the district and the operator keep it.
+QString FieldCharacterText(EntryField field, QChar ch, const DateTimeSeparators& seps);
+
+// A whole text after the field's character rules. `cursor`, when given, is a
+// position in `text` and is moved to the same place in the result.
+QString FilterFieldText(EntryField field, QStringView text, const DateTimeSeparators& seps, int* cursor = nullptr);
+
 // A time typed without separator: "930" gives "09:30", "12" gives "00:12";
 // a text that holds the separator stays as it is.
 QString NormaliseTime(const QString& text, QChar timeSeparator);

@@ -5,8 +5,6 @@
 #include "session/session.h"
 #include "scoring/tally.h"
 
-#include <QLocale>
-
 #include <algorithm>
 
 namespace vk {
@@ -165,13 +163,12 @@ std::vector<int> LogGrid::displayOrder(const LogStore& store) const {
   return order;
 }
 
-GridRow RowFromRecord(const QsoRecord& r) {
+GridRow RowFromRecord(const QsoRecord& r, const ShortDateTimeFormat& format) {
   GridRow row;
-  const QLocale locale = QLocale::system();
   const auto date = ParseDate(r.QsoDate);
   const auto time = ParseTimeOfDay(r.QsoTime);
-  row.cells[0] = date ? locale.toString(*date, QLocale::ShortFormat) : r.QsoDate;
-  row.cells[1] = time ? locale.toString(*time, QLocale::ShortFormat) : r.QsoTime;
+  row.cells[0] = date ? format.date(*date) : r.QsoDate;
+  row.cells[1] = time ? format.time(*time) : r.QsoTime;
   row.cells[2] = QString::number(r.Band) + QLatin1Char('m');
   row.cells[3] = r.Mode;
   row.cells[4] = r.Call;
@@ -192,12 +189,13 @@ GridRow RowFromRecord(const QsoRecord& r) {
 bool DatenInGrid1Neu(Session& s, LogGrid& grid) {
   std::vector<bool> dupeRows;
   const bool complete = Recount(s.store, s.tally, s.districts, *s.prompter, &dupeRows);
+  const ShortDateTimeFormat format = ShortDateTimeFormat::FromSystem();
   // After a cancelled error box only the records counted so far get a row.
   for (size_t i = 0; i < dupeRows.size(); ++i) {
     const QsoRecord& r = s.store.Records[i];
     if (r.Status == kStatusDeleted)
       continue;
-    GridRow row = RowFromRecord(r);
+    GridRow row = RowFromRecord(r, format);
     row.dupeRed = dupeRows[i];
     if (row.dupeRed)
       row.cells[kDupeColumn] = QStringLiteral("Dupe");

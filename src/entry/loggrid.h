@@ -83,8 +83,9 @@ private:
   Observer* m_observer = nullptr;
 };
 
-// The row of a loaded record: date and time in the system's short formats.
-GridRow RowFromRecord(const QsoRecord& r);
+// The row of a loaded record: date and time in the system's short formats
+// (or "dd.mm.yyyy" and "hh:mm" where those are not numeric).
+GridRow RowFromRecord(const QsoRecord& r, const ShortDateTimeFormat& format = ShortDateTimeFormat::FromSystem());
 
 // Appends a row for every record and recounts the tallies. Returns false when
 // an error box was cancelled (the rows and tallies then hold what was done).

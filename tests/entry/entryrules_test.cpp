@@ -50,6 +50,56 @@ TEST(EntryRules, KeyFiltersOfTheFields) {
   EXPECT_FALSE(EntryKeyRule(EntryField::Call, QLatin1Char('1'), false, kSeps).stopClock);
 }
 
+TEST(EntryRules, KeysTheLogFileCannotHoldAreRefusedInEveryField) {
+  const QChar refused[] = {QChar(0x00B6), QChar(0x00D7), QChar(0x0416) /* Zhe */, QChar(0x0142) /* l stroke */,
+                           QChar(0x0009)};
+  for (EntryField f : {EntryField::Call, EntryField::District, EntryField::Note, EntryField::Operator})
+    for (QChar ch : refused) {
+      SCOPED_TRACE("U+" + std::to_string(ch.unicode()) + " in field " + std::to_string(int(f)));
+      EXPECT_FALSE(EntryKeyRule(f, ch, false, kSeps).pass);
+    }
+  // The micro sign is in the code page, its upper case is not.
+  EXPECT_FALSE(EntryKeyRule(EntryField::Call, QChar(0x00B5), false, kSeps).pass);
+  EXPECT_TRUE(EntryKeyRule(EntryField::Note, QChar(0x00B5), false, kSeps).pass);
+  // Letters of the code page pass, upper-cased where the field wants it.
+  EXPECT_EQ(EntryKeyRule(EntryField::Call, QChar(0x00E4), false, kSeps).text, QString(QChar(0x00C4)));
+  EXPECT_EQ(EntryKeyRule(EntryField::Note, QChar(0x00F3), false, kSeps).text, QString(QChar(0x00F3)));
+}
+
+TEST(EntryRules, FilteredTextsKeepWhatTheFieldTakes) {
+  const struct {
+    EntryField field;
+    const char16_t* in;
+    int cursor;
+    const char16_t* out;
+    int cursorAfter;
+  } cases[] = {
+      {EntryField::Call, u"oe1pq\u00B6z", 7, u"OE1PQZ", 6},
+      {EntryField::Call, u"OE9\u0416YY", 3, u"OE9YY", 3},
+      {EntryField::Call, u"oe0zzz-p", 8, u"OE0ZZZ/P", 8},
+      {EntryField::Call, u" oe1 abc ", 9, u"OE1ABC", 6},
+      {EntryField::Note, u"\u0142\u00F3d\u017A", 4, u"\u00F3d", 2},
+      {EntryField::Note, u"a\u00B6b\u00D7c d", 1, u"abc d", 1},
+      {EntryField::Note, u"x\r\ny\U0001F600!", 6, u"xy!", 2},
+      {EntryField::District, u"l\u00B6s", 3, u"LS", 2},
+      {EntryField::Operator, u"oe1\u00D7op", 6, u"OE1OP", 5},
+      {EntryField::Time, u"09:3x0", 6, u"09:30", 5},
+      {EntryField::Time, u"09.30", 5, u"0930", 4},
+      {EntryField::Date, u"1.5.2026 abc", 3, u"1.5.2026", 3},
+      {EntryField::RstSent, u"5a9", 3, u"59", 2},
+  };
+  for (const auto& c : cases) {
+    const QString in = QString::fromUtf16(c.in);
+    SCOPED_TRACE(in.toStdString());
+    int cursor = c.cursor;
+    const QString out = FilterFieldText(c.field, in, kSeps, &cursor);
+    EXPECT_EQ(out, QString::fromUtf16(c.out));
+    EXPECT_EQ(cursor, c.cursorAfter);
+    // Filtering again changes nothing.
+    EXPECT_EQ(FilterFieldText(c.field, out, kSeps), out);
+  }
+}
+
 TEST(EntryRules, NormaliseTime) {
   const std::pair<const char*, const char*> cases[] = {
       {"930", "09:30"}, {"12", "00:12"}, {"12:5", "12:5"}, {"1745", "17:45"}, {"7", "00:07"}, {"09:30", "09:30"}};

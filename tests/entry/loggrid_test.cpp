@@ -52,6 +52,31 @@ TEST_F(GridTest, FillShowsDupesInRed) {
   EXPECT_EQ(GridColumns()[16].widthTwips, 0);
 }
 
+TEST(GridRows, DatesAndTimesFitTheColumnsUnderEveryLocale) {
+  // Where the locale's short formats are not all digits and separators, rows
+  // read like the rows the entry line adds (the program's own separators);
+  // numeric formats stay the locale's.
+  const struct {
+    const char* locale;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"C", "01.05.2025", "05:10"},
+      {"en_US", "01/05/2025", "05:10"},
+      {"ar_EG", "01.05.2025", "05:10"},
+      {"de_AT", "01.05.25", "05:10"},
+      {"en_GB", "01/05/2025", "05:10"},
+  };
+  QsoRecord r = Qso("OE1A", 80, "AA", "05:10:00");
+  r.QsoDate = QStringLiteral("01.05.2025");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const GridRow row = RowFromRecord(r, ShortDateTimeFormat::FromLocale(QLocale(QString::fromLatin1(c.locale))));
+    EXPECT_EQ(row.cells[0], QString::fromLatin1(c.date));
+    EXPECT_EQ(row.cells[1], QString::fromLatin1(c.time));
+  }
+}
+
 TEST_F(GridTest, SortingByTimeCallAndDistrict) {
   QsoRecord late = Qso("OE3C", 80, "AA", "14:30:00");
   late.QsoDate = QStringLiteral("30.04.2026"); // the date plays no part

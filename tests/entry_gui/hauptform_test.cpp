@@ -6,10 +6,18 @@
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,6 +80,18 @@ struct MainWindowTest : ::testing::Test {
       w = c->lineEdit();
     QTest::keyClick(w, Qt::Key_Return);
   }
+  // The line edit behind a field (the combos' edit part).
+  QLineEdit* lineEditOf(EntryField f) {
+    QWidget* w = form->field(f);
+    if (auto* c = qobject_cast<QComboBox*>(w))
+      return c->lineEdit();
+    return qobject_cast<QLineEdit*>(w);
+  }
+  bool lastRowVisible() {
+    QTableView* v = form->gridView();
+    const QRect r = v->visualRect(v->model()->index(v->model()->rowCount() - 1, 0));
+    return r.isValid() && v->viewport()->rect().contains(r);
+  }
   void logQso(const QString& call, const QString& district) {
     edit(EntryField::Call)->clear();
     type(EntryField::Call, call);
@@ -87,11 +107,16 @@ TEST_F(MainWindowTest, StartUpShowsTheLogAndTheClock) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("VelkaKDRW (t.VKDRZ)"));
   EXPECT_EQ(form->grid().rowCount(), 2);
   EXPECT_TRUE(form->grid().rows()[1].dupeRed);
+  // Loaded rows read like typed ones where the locale's short formats are not
+  // numeric (the tests run under C.UTF-8).
+  EXPECT_EQ(form->grid().rows()[0].cells[0], QStringLiteral("01.05.2026"));
+  EXPECT_EQ(form->grid().rows()[0].cells[1], QStringLiteral("05:10"));
   EXPECT_EQ(form->fieldText(EntryField::Time), QStringLiteral("06:00"));
   EXPECT_EQ(form->fieldText(EntryField::Date), QStringLiteral("01.05.2026"));
   EXPECT_EQ(form->fieldText(EntryField::Band), QStringLiteral("80m"));
   EXPECT_EQ(form->fieldText(EntryField::RstSent), QStringLiteral("599"));
-  EXPECT_EQ(form->fieldText(EntryField::Operator), QStringLiteral("OE3ABC"));
+  // The operator of the newest QSO carries on.
+  EXPECT_EQ(form->fieldText(EntryField::Operator), QStringLiteral("OE0AAA"));
   EXPECT_EQ(combo(EntryField::District)->count(), 94);
   EXPECT_EQ(s.tally.DupeCount, 1);
   EXPECT_TRUE(form->backupPending());
@@ -241,7 +266,8 @@ TEST_F(MainWindowTest, ClosingOnContestDaySubmitsAndSavesTheSettings) {
   form->close();
   EXPECT_EQ(submissions, 1);
   EXPECT_EQ(s.settings.ReadNumber(QStringLiteral("Einstellungen"), QStringLiteral("Band")), 2);
-  EXPECT_EQ(s.settings.ReadSection(QStringLiteral("OPCALLs")), (QStringList{QStringLiteral("OE3ABC"), QString()}));
+  EXPECT_EQ(s.settings.ReadSection(QStringLiteral("OPCALLs")),
+            (QStringList{QStringLiteral("OE3ABC"), QStringLiteral("OE0AAA"), QString()}));
   EXPECT_EQ(s.settings.ReadNumber(QStringLiteral("Einstellungen"), QStringLiteral("StatistikForm")), 0);
 }
 
@@ -286,4 +312,219 @@ TEST_F(MainWindowTest, ExportAfterSortingByCallsignFollowsTheGrid) {
     if (line.startsWith("QSO:"))
       calls << QString::fromLatin1(line.mid(53, 13)).trimmed();
   EXPECT_EQ(calls, (QStringList{"OE1B", "OE2A", "OE3C"}));
+}
+
+TEST_F(MainWindowTest, EveryWayTextArrivesFollowsTheFieldRules) {
+  start();
+  // Paste from the field's own context menu, a drop and an input method all
+  // end in the text the field's rules allow.
+  enum class Way { Paste, Drop, InputMethod };
+  const struct {
+    EntryField field;
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {EntryField::Call, u"oe1pq\u00B6z", u"OE1PQZ"},
+      {EntryField::Call, u"OE9\u0416YY", u"OE9YY"},
+      {EntryField::Call, u"oe0zzz-p", u"OE0ZZZ/P"},
+      {EntryField::Note, u"\u0142\u00F3d\u017A", u"\u00F3d"},
+      {EntryField::Note, u"a\u00B6b\u00D7c\r\nd", u"abcd"},
+      {EntryField::Note, u"gut \U0001F600", u"gut "},
+      {EntryField::Operator, u"oe1\u00D7op", u"OE1OP"},
+      {EntryField::Time, u"09x30", u"0930"},
+      {EntryField::Date, u"01.05.2026", u"01.05.2026"},
+      {EntryField::RstRcvd, u"5a9", u"59"},
+  };
+  for (Way way : {Way::Paste, Way::Drop, Way::InputMethod})
+    for (const auto& c : cases) {
+      const QString in = QString::fromUtf16(c.in);
+      SCOPED_TRACE(in.toStdString() + " way " + std::to_string(int(way)));
+      QLineEdit* e = lineEditOf(c.field);
+      e->setFocus();
+      e->clear();
+      switch (way) {
+      case Way::Paste: {
+        QApplication::clipboard()->setText(in);
+        std::unique_ptr<QMenu> menu(e->createStandardContextMenu());
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+          if (a->text().contains(QStringLiteral("Paste")) || a->text().contains(QStringLiteral("Einfügen")))
+            paste = a;
+        ASSERT_NE(paste, nullptr);
+        paste->trigger();
+        break;
+      }
+      case Way::Drop: {
+        QMimeData mime;
+        mime.setText(in);
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &drop);
+        break;
+      }
+      case Way::InputMethod: {
+        QInputMethodEvent im;
+        im.setCommitString(in);
+        QApplication::sendEvent(e, &im);
+        break;
+      }
+      }
+      EXPECT_EQ(e->text(), QString::fromUtf16(c.out));
+    }
+
+  // Typed characters the log file cannot hold never show.
+  edit(EntryField::Call)->clear();
+  edit(EntryField::Call)->setFocus();
+  for (QChar ch : QStringLiteral(u"oe9\u0416yy\u00B6\u00D7"))
+    QTest::sendKeyEvent(QTest::Click, edit(EntryField::Call), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  EXPECT_EQ(form->fieldText(EntryField::Call), QStringLiteral("OE9YY"));
+
+  // What the screen shows is what the file holds.
+  edit(EntryField::Note)->setText(QStringLiteral(u"\u0142\u00F3d\u017A \u00B6x"));
+  EXPECT_EQ(form->fieldText(EntryField::Note), QStringLiteral(u"\u00F3d x"));
+  logQso(QStringLiteral("OE9ZZZ"), QStringLiteral("WI"));
+  ASSERT_EQ(s.store.Records.size(), 1u) << form->statusLine()->text().toStdString();
+  EXPECT_EQ(s.store.Records[0].Note, QStringLiteral(u"\u00F3d x"));
+  ASSERT_TRUE(ReadWholeLog(s.store, s.currentLogPath(), s.districts, prompter, s.seps) == ReadResult::Loaded);
+  EXPECT_EQ(s.store.Records[0].Note, QStringLiteral(u"\u00F3d x"));
+  EXPECT_EQ(s.store.Records[0].Call, QStringLiteral("OE9ZZZ"));
+}
+
+TEST_F(MainWindowTest, TypedDistrictReplacesTheOneTheDupeCheckFilledIn) {
+  // Worked on 40 m with LS; now on 80 m the dupe check fills LS in, and every
+  // jump into the district selects it so that typing replaces it.
+  QsoRecord earlier = Qso("OE5AAA", 40, "LS", "05:10:00");
+  start({earlier});
+  const struct {
+    EntryField from;
+    Qt::KeyboardModifiers mods;
+    const char* district;
+  } jumps[] = {
+      {EntryField::Call, Qt::NoModifier, "we"},
+      {EntryField::RstRcvd, Qt::NoModifier, "ro"},
+      {EntryField::Time, Qt::ShiftModifier, "sb"},
+  };
+  for (const auto& j : jumps) {
+    SCOPED_TRACE(j.district);
+    form->resetEntryLine();
+    type(EntryField::Call, QStringLiteral("oe5aaa"));
+    ASSERT_EQ(form->fieldText(EntryField::District), QStringLiteral("LS"));
+    QWidget* from = form->field(j.from);
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Space, j.mods);
+    QApplication::processEvents();
+    ASSERT_TRUE(lineEditOf(EntryField::District)->hasFocus());
+    QTest::keyClicks(lineEditOf(EntryField::District), QString::fromLatin1(j.district));
+    EXPECT_EQ(form->fieldText(EntryField::District), QString::fromLatin1(j.district).toUpper());
+  }
+  enter(EntryField::District);
+  ASSERT_EQ(s.store.Records.size(), 2u);
+  EXPECT_EQ(s.store.Records[1].District, QStringLiteral("SB"));
+}
+
+TEST_F(MainWindowTest, TimeTypedAndEnterAtOnceIsNormalisedFirst) {
+  start();
+  edit(EntryField::Call)->setText(QStringLiteral("OE1ABC"));
+  combo(EntryField::District)->setEditText(QStringLiteral("WI"));
+  edit(EntryField::Time)->clear();
+  type(EntryField::Time, QStringLiteral("0930"));
+  enter(EntryField::Time);
+  EXPECT_EQ(form->statusLine()->text(), QString());
+  ASSERT_EQ(s.store.Records.size(), 1u);
+  EXPECT_EQ(s.store.Records[0].QsoTime, QStringLiteral("09:30:00"));
+}
+
+TEST_F(MainWindowTest, CtrlWResetsTheLineWhileTheGridHasTheFocus) {
+  start({Qso("OE1ABC", 80, "WI", "05:10:00")});
+  type(EntryField::Call, QStringLiteral("OE2XYZ"));
+  form->gridView()->setFocus();
+  ASSERT_TRUE(form->gridView()->hasFocus());
+  QTest::keyClick(form->gridView(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(form->fieldText(EntryField::Call), QString());
+  EXPECT_TRUE(form->field(EntryField::Call)->hasFocus());
+}
+
+TEST_F(MainWindowTest, SizeIsFixedAndTheNewestRowStaysInView) {
+  QList<QsoRecord> many;
+  for (int i = 0; i < 60; ++i)
+    many << Qso(QStringLiteral("OE1A%1").arg(i, 2, 10, QLatin1Char('0')), 80, "WI", "05:10:00");
+  start(many);
+  QApplication::processEvents();
+  EXPECT_TRUE(lastRowVisible());
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  const int width = form->width();
+  // Width follows the grid: its columns and the scroll bar fit exactly.
+  QTableView* v = form->gridView();
+  int columns = 0;
+  for (int c = 0; c < v->model()->columnCount(); ++c)
+    columns += v->isColumnHidden(c) ? 0 : v->columnWidth(c);
+  EXPECT_GE(v->viewport()->width() + v->verticalScrollBar()->width(), columns);
+
+  // A smaller, a larger and a reset window keep the last row in view.
+  form->resize(width, form->height() + 200);
+  QApplication::processEvents();
+  EXPECT_TRUE(lastRowVisible());
+  form->resize(width + 500, form->height() - 200);
+  QApplication::processEvents();
+  EXPECT_TRUE(lastRowVisible());
+  EXPECT_EQ(form->width(), width);
+  prompter.expect(
+      QStringLiteral("Soll die Position und Größe aller Fenster wirklich auf die Grundeinstellung zurückgesetzt werden?"),
+      Answer::Yes, Icon::Question, Buttons::YesNo);
+  form->menuAction(QStringLiteral("Reset Fenster Pos+Größe"))->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(lastRowVisible());
+  EXPECT_EQ(form->width(), width);
+
+  // A maximise from outside is undone.
+  form->showMaximized();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_FALSE(form->isMaximized());
+  EXPECT_EQ(form->width(), width);
+  EXPECT_TRUE(lastRowVisible());
+}
+
+TEST_F(MainWindowTest, NameHintShowsBesideTheDupeWarning) {
+  start({Qso("OE1ABC", 80, "WI", "05:10:00")});
+  s.callListText = QStringLiteral("Franz Muster;OE1ABC Wien\n");
+  type(EntryField::Call, QStringLiteral("OE1ABC"));
+  EXPECT_TRUE(form->dupeButton()->isVisible());
+  EXPECT_TRUE(form->hintLabel()->isVisible());
+  EXPECT_EQ(form->hintLabel()->text(), QStringLiteral(" OE1ABC Wien"));
+}
+
+TEST_F(MainWindowTest, QslYesKeepsItsColourAfterEnter) {
+  s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ErwEeingabe"), QStringLiteral("-1"));
+  start();
+  auto* qsl = qobject_cast<QPushButton*>(form->field(EntryField::Qsl));
+  qsl->click();
+  ASSERT_EQ(qsl->text(), QStringLiteral("QSL JA"));
+  const QColor yes = form->palette().color(QPalette::Highlight);
+  EXPECT_EQ(qsl->palette().color(QPalette::Button), yes);
+  edit(EntryField::Call)->setText(QStringLiteral("OE1ABC"));
+  combo(EntryField::District)->setEditText(QStringLiteral("WI"));
+  qsl->setFocus();
+  QTest::keyClick(qsl, Qt::Key_Return);
+  ASSERT_EQ(s.store.Records.size(), 1u);
+  EXPECT_EQ(s.store.Records[0].Qsl, 1);
+  EXPECT_EQ(qsl->text(), QStringLiteral("QSL JA"));
+  EXPECT_EQ(qsl->palette().color(QPalette::Button), yes);
+  qsl->click();
+  EXPECT_EQ(qsl->palette().color(QPalette::Button), form->palette().color(QPalette::Button));
+}
+
+TEST_F(MainWindowTest, RestartShowsTheOperatorOfTheNewestQso) {
+  QsoRecord first = Qso("OE1ABC", 80, "WI", "05:10:00");
+  first.OpCall = QStringLiteral("OE1OPA");
+  QsoRecord newest = Qso("OE2ABC", 80, "WI", "05:20:00");
+  newest.OpCall = QStringLiteral("OE1OPB");
+  start({first, newest});
+  EXPECT_EQ(form->fieldText(EntryField::Operator), QStringLiteral("OE1OPB"));
+  EXPECT_GE(combo(EntryField::Operator)->findText(QStringLiteral("OE1OPB")), 0);
+  logQso(QStringLiteral("OE3ABC"), QStringLiteral("WI"));
+  ASSERT_EQ(s.store.Records.size(), 3u);
+  EXPECT_EQ(s.store.Records[2].OpCall, QStringLiteral("OE1OPB"));
 }

@@ -143,6 +143,6 @@ TEST_F(CorrectionExtensionTest, BulkShiftOfThreeQsosMovesExactlyThose) {
   for (size_t i = 0; i < 5; ++i)
     EXPECT_EQ(file[i].QsoTime, QString::fromLatin1(times[i])) << i;
   EXPECT_EQ(s.store.Records[2].QsoTime, QStringLiteral("06:30:00"));
-  EXPECT_EQ(form->grid().rows()[3].cells[1], QLocale::system().toString(QTime(6, 40), QLocale::ShortFormat));
+  EXPECT_EQ(form->grid().rows()[3].cells[1], ShortDateTimeFormat::FromSystem().time(QTime(6, 40)));
   EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("t.VKDRZ")));
 }

@@ -18,11 +18,34 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace vk {
 
 using namespace hauptform;
+
+namespace {
+
+// Holds a field's text to the field's character rules however the text
+// arrived: keys, the context menu's paste, a drop or an input method.
+class FieldValidator : public QValidator {
+public:
+  FieldValidator(EntryField field, const DateTimeSeparators& seps, QObject* parent)
+      : QValidator(parent), m_field(field), m_seps(seps) {}
+  State validate(QString& input, int& pos) const override {
+    input = FilterFieldText(m_field, input, m_seps, &pos);
+    return Acceptable;
+  }
+
+private:
+  EntryField m_field;
+  const DateTimeSeparators& m_seps;
+};
+
+} // namespace
 
 void LimitComboLength(QComboBox* combo, int n, bool cut) {
   if (!combo || !combo->lineEdit())
@@ -39,6 +62,10 @@ void LimitComboLength(QComboBox* combo, int n, bool cut) {
 HauptForm::HauptForm(Session& session, Services services, QWidget* parent)
     : QMainWindow(parent), m_s(session), m_services(std::move(services)) {
   setWindowTitle(QStringLiteral("VelkaKDRW"));
+  // The window has its designed size and cannot be maximised; its width
+  // follows the grid (fitWidthToGrid).
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   m_host = new HauptFormHost(*this);
   buildWidgets();
   buildMenus();
@@ -95,6 +122,8 @@ void HauptForm::buildWidgets() {
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_view->setFocusPolicy(Qt::ClickFocus);
   m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The window's keys (Ctrl+W) work while the grid has the focus too.
+  m_view->installEventFilter(this);
   m_view->horizontalHeader()->setHighlightSections(false);
   for (int c = 0; c < kGridColumns; ++c) {
     const int w = FromTwips(GridColumns()[size_t(c)].widthTwips);
@@ -315,6 +344,9 @@ void HauptForm::buildWidgets() {
   connect(m_mode, qOverload<int>(&QComboBox::activated), this, &HauptForm::onModeChosen);
   for (QLineEdit* e : {m_date, m_time})
     connect(e, &QLineEdit::textEdited, this, [this] {
+      // A date or time the operator put in (typed, pasted, dropped) stays.
+      if (!m_lockAction->isChecked())
+        m_timer1.stop();
       if (!m_timer1.isActive())
         setStatus(QString());
     });
@@ -324,10 +356,24 @@ void HauptForm::buildWidgets() {
   connect(m_operator, &QComboBox::editTextChanged, this, [this] { LimitComboLength(m_operator, 13, true); });
 
   resize(FromTwips(10248), FromTwips(4704));
+  fitWidthToGrid();
+}
+
+void HauptForm::fitWidthToGrid() {
+  int grid = 2 * m_view->frameWidth() + m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+  for (int c = 0; c < kGridColumns; ++c)
+    if (!m_view->isColumnHidden(c))
+      grid += m_view->columnWidth(c);
+  centralWidget()->ensurePolished();
+  setFixedWidth(std::max(grid, minimumSizeHint().width()));
+  setMinimumHeight(std::max(FromTwips(4704), minimumSizeHint().height()));
+  setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 void HauptForm::setupField(QWidget* w, EntryField f) {
   w->setProperty("vkField", int(f));
+  if (auto* edit = qobject_cast<QLineEdit*>(w))
+    edit->setValidator(new FieldValidator(f, m_s.seps, edit));
   w->installEventFilter(this);
   w->setAutoFillBackground(true);
 }

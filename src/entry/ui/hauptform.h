@@ -94,6 +94,8 @@ public:
   std::vector<int> displayOrder() const { return m_grid.displayOrder(m_s.store); }
   // Own-station display after a log was loaded or its header changed.
   void showLogIdentity();
+  // The operator of the newest QSO (start-up), else the header's stays.
+  void showLastOperator();
 
   // The timers' work, callable directly by tests.
   void clockTick();
@@ -114,6 +116,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   friend class HauptFormHost;
@@ -161,6 +164,10 @@ private:
   void setFieldColour(QWidget* w, const QColor& c);
   void chooseClockOffset(int index);
   void scrollToLastRow();
+  void keepLastRowInView();
+  void fitWidthToGrid();
+  void applyQslColour();
+  void normaliseTypedTime();
   void resetWindowPositions();
   void restorePosition();
   void unload();

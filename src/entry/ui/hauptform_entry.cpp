@@ -57,8 +57,9 @@ void HauptForm::onCallChanged() {
   const QString text = m_call->text();
   if (text.size() > 3) {
     runLiveDupeCheck(text.trimmed());
+    // The name hint shows beside a dupe warning too.
     const QString hint = CallListHint(m_s.callListText, text);
-    if (!hint.isEmpty() && !m_dupe->isVisible()) {
+    if (!hint.isEmpty()) {
       m_hint->setText(hint);
       m_hint->show();
     }
@@ -88,8 +89,13 @@ void HauptForm::onModeChosen() {
 
 void HauptForm::onQslToggled(bool on) {
   m_qsl->setText(on ? QStringLiteral("QSL JA") : QStringLiteral("QSL NEIN"));
+  applyQslColour();
+}
+
+void HauptForm::applyQslColour() {
   QPalette p = m_qsl->palette();
-  p.setColor(QPalette::Button, on ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
+  p.setColor(QPalette::Button,
+             m_qsl->isChecked() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
   m_qsl->setPalette(p);
 }
 
@@ -144,6 +150,9 @@ void HauptForm::uebernehmen() {
   if (m_inUebernehmen)
     return;
   m_inUebernehmen = true;
+  // A typed time is normalised before the checks, also when Enter is pressed
+  // without leaving the field ("0930" is 09:30).
+  normaliseTypedTime();
   EntryValues e;
   e.date = m_date->text();
   e.time = m_time->text();
@@ -193,7 +202,25 @@ void HauptForm::uebernehmen() {
   m_inUebernehmen = false;
 }
 
+void HauptForm::normaliseTypedTime() {
+  if (m_time->text().isEmpty() || m_timer1.isActive())
+    return;
+  const QString t = NormaliseTime(m_time->text(), m_s.seps.time);
+  if (!t.isEmpty() && t != m_time->text())
+    m_time->setText(t);
+}
+
+// Ctrl or Alt with W or F10 resets the entry line, from any field and the grid.
+static bool IsResetKey(const QKeyEvent* k) {
+  return (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+         (k->key() == Qt::Key_W || k->key() == Qt::Key_F10);
+}
+
 bool HauptForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_view && event->type() == QEvent::KeyPress && IsResetKey(static_cast<QKeyEvent*>(event))) {
+    resetEntryLine();
+    return true;
+  }
   const EntryField f = fieldOf(watched);
   if (f == EntryField::None)
     return QMainWindow::eventFilter(watched, event);
@@ -205,7 +232,7 @@ bool HauptForm::eventFilter(QObject* watched, QEvent* event) {
     const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ShiftModifier)
       m_shift = true;
-    if ((mods & (Qt::ControlModifier | Qt::AltModifier)) && (k->key() == Qt::Key_W || k->key() == Qt::Key_F10)) {
+    if (IsResetKey(k)) {
       resetEntryLine();
       return true;
     }
@@ -268,21 +295,25 @@ bool HauptForm::eventFilter(QObject* watched, QEvent* event) {
           (m_lockAction->isChecked() || m_manualAction->isChecked()))
         break;
       setFieldColour(w, kFocusColour);
+      // The reports and the district select their text when they get the
+      // focus, so that typing replaces the default report or the district the
+      // dupe check filled in.
       if (f == EntryField::RstSent || f == EntryField::RstRcvd)
         QTimer::singleShot(0, static_cast<QLineEdit*>(w), &QLineEdit::selectAll);
+      if (f == EntryField::District)
+        QTimer::singleShot(0, m_district->lineEdit(), &QLineEdit::selectAll);
     }
     break;
   case QEvent::FocusOut:
     if (watched == w || (qobject_cast<QComboBox*>(w) && watched == static_cast<QComboBox*>(w)->lineEdit())) {
-      if (f == EntryField::Time && !m_time->text().isEmpty() && !m_timer1.isActive()) {
-        const QString t = NormaliseTime(m_time->text(), m_s.seps.time);
-        if (!t.isEmpty())
-          m_time->setText(t);
-      }
+      if (f == EntryField::Time)
+        normaliseTypedTime();
       if (f == EntryField::Call && m_call->text().trimmed().size() > 2 && !m_inUebernehmen)
         runLiveDupeCheck(m_call->text().trimmed());
       if (f == EntryField::Date || f == EntryField::Time)
         applyDateTimeColours();
+      else if (f == EntryField::Qsl)
+        applyQslColour(); // "QSL JA" keeps its colour
       else
         setFieldColour(w, Qt::white);
     }

@@ -87,6 +87,7 @@ bool HauptForm::startUp() {
   m_call->setFocus();
   m_call->setCursorPosition(m_call->text().size());
   showLogIdentity();
+  showLastOperator();
 
   m_timer3.start();
   m_s.additionalBackupFolder.clear();
@@ -118,6 +119,20 @@ void HauptForm::showLogIdentity() {
   if (!h.OpCall.isEmpty() && m_operator->findText(h.OpCall) < 0)
     m_operator->addItem(h.OpCall);
   m_operator->setEditText(h.OpCall);
+}
+
+void HauptForm::showLastOperator() {
+  // At start the operator who logged the newest QSO carries on; a log without
+  // QSOs shows the header's operator.
+  for (auto r = m_s.store.Records.rbegin(); r != m_s.store.Records.rend(); ++r) {
+    if (r->Status == kStatusDeleted || r->OpCall.trimmed().isEmpty())
+      continue;
+    const QString op = r->OpCall.trimmed();
+    if (m_operator->findText(op, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+      m_operator->addItem(op);
+    m_operator->setEditText(op);
+    return;
+  }
 }
 
 void HauptForm::restorePosition() {

@@ -204,12 +204,32 @@ void HauptForm::sortGrid(int mode) {
 }
 
 void HauptForm::changeEvent(QEvent* event) {
-  // The open secondary windows go and come back with the main window.
-  if (event->type() == QEvent::WindowStateChange)
+  if (event->type() == QEvent::WindowStateChange) {
+    // The open secondary windows go and come back with the main window.
     for (WindowSlot& slot : m_windows)
       if (slot.widget)
         slot.widget->setVisible(!isMinimized());
+    // The window keeps its size: a maximise (or full screen) from outside is undone.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+      QTimer::singleShot(0, this, [this] {
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        keepLastRowInView();
+      });
+  }
   QMainWindow::changeEvent(event);
+}
+
+void HauptForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The newest QSOs stay in view whatever the new height; the grid lays out
+  // its rows again after this event, so once more when it has.
+  keepLastRowInView();
+  QTimer::singleShot(0, this, &HauptForm::keepLastRowInView);
+}
+
+void HauptForm::keepLastRowInView() {
+  if (m_grid.rowCount() > 0)
+    m_view->scrollTo(m_model->index(m_grid.rowCount() - 1, 0), QAbstractItemView::EnsureVisible);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +276,8 @@ void HauptForm::resetWindowPositions() {
           Icon::Question, Buttons::YesNo) != Answer::Yes)
     return;
   move(FromTwips(5226), FromTwips(6292));
-  resize(FromTwips(10543), FromTwips(5000));
+  resize(FromTwips(10543), FromTwips(5000)); // the width stays the grid's
+  keepLastRowInView();
   // Every window's keys are written, loaded or not; loaded windows move.
   for (const WindowFrameEntry& w : WindowFrame()) {
     m_s.settings.WriteText(kPositions, QString::fromLatin1(w.topKey), QString::number(w.top));

@@ -40,9 +40,10 @@ void HauptFormHost::recordsChanged() {
   const int current = currentRecord();
   std::vector<GridRow> rows;
   int currentRow = -1;
+  const ShortDateTimeFormat format = ShortDateTimeFormat::FromSystem();
   for (const int i : grid.displayOrder(s.store)) {
     const QsoRecord& r = s.store.Records[size_t(i)];
-    GridRow row = RowFromRecord(r);
+    GridRow row = RowFromRecord(r, format);
     row.dupeRed = r.Status == kStatusDupe;
     if (row.dupeRed)
       row.cells[kDupeColumn] = QStringLiteral("Dupe");
