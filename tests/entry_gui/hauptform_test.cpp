@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -469,6 +470,11 @@ TEST_F(MainWindowTest, SizeIsFixedAndTheNewestRowStaysInView) {
   form->resize(width + 500, form->height() - 200);
   QApplication::processEvents();
   EXPECT_TRUE(lastRowVisible());
+  EXPECT_EQ(form->width(), width);
+  // A resize from outside the program (a window manager, xdotool) is undone too.
+  form->windowHandle()->resize(width + 300, form->height());
+  QApplication::processEvents();
+  QApplication::processEvents();
   EXPECT_EQ(form->width(), width);
   prompter.expect(
       QStringLiteral("Soll die Position und Größe aller Fenster wirklich auf die Grundeinstellung zurückgesetzt werden?"),

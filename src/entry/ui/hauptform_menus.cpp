@@ -221,6 +221,13 @@ void HauptForm::changeEvent(QEvent* event) {
 
 void HauptForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  // In its normal state the window is as wide as the grid, whoever resized it
+  // (without a window manager nothing else holds the size hints).
+  if (windowState() == Qt::WindowNoState && width() != minimumWidth())
+    QTimer::singleShot(0, this, [this] {
+      if (windowState() == Qt::WindowNoState && width() != minimumWidth())
+        resize(minimumWidth(), height());
+    });
   // The newest QSOs stay in view whatever the new height; the grid lays out
   // its rows again after this event, so once more when it has.
   keepLastRowInView();
