@@ -228,6 +228,10 @@ TEST_F(StationWindowTest, EmergencyPowerCountsAtOnceAndCancelRestoresTheFilesVal
   const QByteArray file = ReadBytes(t.logPath("open.VKDRZ"));
   ASSERT_TRUE(file.contains("[MYNPOWER:1]0"));
 
+  // The open result window is asked to show the score without the bonus again.
+  int resultRefreshes = 0;
+  t.session.windows.setOpen(WindowId::StatistikForm, true, [&] { ++resultRefreshes; });
+
   // "Abbrechen", Escape and the close button all cancel.
   for (const std::function<void()>& cancel : std::initializer_list<std::function<void()>>{
            [&] { click("Command1"); }, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); }, [&] { w->close(); }}) {
@@ -239,6 +243,8 @@ TEST_F(StationWindowTest, EmergencyPowerCountsAtOnceAndCancelRestoresTheFilesVal
     EXPECT_FALSE(w->saved());
     EXPECT_EQ(EmergencyBonus(t.session.store.Header), 0);
     EXPECT_EQ(ReadBytes(t.logPath("open.VKDRZ")), file);
+    EXPECT_GE(resultRefreshes, 1);
+    resultRefreshes = 0;
   }
 
   // Saved, the choice stays; a later cancel restores the saved value.
