@@ -36,6 +36,7 @@ struct DataFolder {
   QString districtFile() const { return dataFolder + QStringLiteral("bez_koord.txt"); }
   QString callListFile() const { return dataFolder + QStringLiteral("OeCallList.txt"); }
   QString helpFile() const { return dataFolder + QStringLiteral("VKDRZHilfe.pdf"); }
+  QString infoFile() const { return dataFolder + QStringLiteral("Info.txt"); }
 };
 
 // The installed version as a whole number: major * 100000 + minor * 1000 + revision.

@@ -42,9 +42,10 @@ void RemoveFile(const QString& path) {
 QString ServerSettings::DefaultLogServer() { return QStringLiteral("logserver.velkakdrz.example"); }
 QString ServerSettings::DefaultMailContest() { return QStringLiteral("contest@velkakdrz.example"); }
 QString ServerSettings::DefaultMailAuthor() { return QStringLiteral("autor@velkakdrz.example"); }
+QString ServerSettings::DefaultRulesPage() { return QStringLiteral("http://www.velkakdrz.example/regeln.html"); }
 
 ServerSettings ServerSettings::Read(const SettingsFile& settings) {
-  ServerSettings s{DefaultLogServer(), DefaultMailContest(), DefaultMailAuthor()};
+  ServerSettings s{DefaultLogServer(), DefaultMailContest(), DefaultMailAuthor(), DefaultRulesPage()};
   if (!settings.exists())
     return s;
   const auto read = [&](const QString& key, QString& target) {
@@ -55,6 +56,7 @@ ServerSettings ServerSettings::Read(const SettingsFile& settings) {
   read(QStringLiteral("LogServer"), s.logServer);
   read(QStringLiteral("MailContest"), s.mailContest);
   read(QStringLiteral("MailAuthor"), s.mailAuthor);
+  read(QStringLiteral("RegelnURL"), s.rulesPage);
   return s;
 }
 

@@ -16,16 +16,19 @@ namespace vk {
 
 // The contest server and the contact addresses, from the settings file's
 // section "SERVER" ("LogServer" as host or host:port, "MailContest",
-// "MailAuthor"); missing keys give the defaults below.
+// "MailAuthor", "RegelnURL" for the contest rules page); missing keys give the
+// defaults below.
 struct ServerSettings {
   QString logServer;
   QString mailContest;
   QString mailAuthor;
+  QString rulesPage;
 
   static ServerSettings Read(const SettingsFile& settings);
   static QString DefaultLogServer();
   static QString DefaultMailContest();
   static QString DefaultMailAuthor();
+  static QString DefaultRulesPage();
 };
 
 inline constexpr const char kUploadPath[] = "/cgi-bin/upload.cgi";

@@ -1,4 +1,6 @@
 // The submission commands in the real main window, against the test server.
+#include "core/programinfo.h"
+#include "net/ui/info.h"
 #include "net/ui/netextension.h"
 #include "support/fixtures.h"
 #include "support/mainwindowfixture.h"
@@ -8,6 +10,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +76,42 @@ TEST_F(NetExtensionTest, MenuCommandsRunTheSubmission) {
   form->menuAction(QStringLiteral("Aktuelles Log ein&senden"))->trigger();
   EXPECT_FALSE(panel()->isVisible());
   form->close(); // 2 May: nothing is sent at exit
+}
+
+TEST_F(NetExtensionTest, HelpMenuOpensTheRulesPageAndTheAboutWindow) {
+  s.settings.WriteText(QStringLiteral("SERVER"), QStringLiteral("RegelnURL"), server.url(QStringLiteral("/regeln")));
+  home.writeText(QStringLiteral("VelkaKDRZ/Info.txt"), QStringLiteral("Grüße aus dem Shack\r\n"));
+  start();
+  form->menuAction(QStringLiteral("&Regeln"))->trigger();
+  EXPECT_EQ(urls, QStringList{server.url(QStringLiteral("/regeln"))});
+
+  // The about window is modal: look at it and close it from the event loop.
+  QString heading, text;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* info = qobject_cast<Info*>(QApplication::activeModalWidget());
+    if (!info)
+      return;
+    seen = true;
+    heading = info->heading()->text();
+    text = info->text()->toPlainText();
+    info->mailButton()->click();
+    info->accept();
+  });
+  form->menuAction(QStringLiteral("&Info"))->trigger();
+  QCoreApplication::processEvents(); // the timer, had no window come
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(heading, QStringLiteral("VelkaKDRZ v") + ProgramInfo::Current().version());
+  EXPECT_EQ(text, QStringLiteral("Grüße aus dem Shack\n"));
+  ASSERT_EQ(urls.size(), 2);
+  EXPECT_EQ(urls[1], QStringLiteral("mailto:autor@velkakdrz.example?subject=Kontodaten Frage Kommentar"));
+
+  // Without "Info.txt" the common error box comes instead of the window.
+  QFile::remove(s.folders.infoFile());
+  // (A window shown now would never close: the test would hang.)
+  prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Datei nicht gefunden"));
+  form->menuAction(QStringLiteral("&Info"))->trigger();
+  EXPECT_TRUE(prompter.allShown());
 }
 
 TEST_F(NetExtensionTest, CountdownSubmitsOnceAfterThePeriod) {

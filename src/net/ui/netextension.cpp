@@ -1,6 +1,7 @@
 #include "net/ui/netextension.h"
 
 #include "core/ui/desktop.h"
+#include "net/ui/info.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -30,6 +31,24 @@ void NetExtension::attach(MainWindowHost& host) {
       {QStringLiteral("Verbindungs&test zum Log-Server"), [s] { s->MnLogServerUploadTest(); }, {}, {}, {}, {}});
   host.addCommand(
       {QStringLiteral("Eingesendete Logs Anzeigen"), [s] { s->MnEingesendeteLogsAnzeigen(); }, {}, {}, {}, {}});
+  Session* session = &host.session();
+  const OpenFileFn openUrl = m_openUrl;
+  host.addCommand({QStringLiteral("&Regeln"),
+                   [session, openUrl] { openUrl(ServerSettings::Read(session->settings).rulesPage); },
+                   {},
+                   {},
+                   {},
+                   {}});
+  host.addCommand({QStringLiteral("&Info"),
+                   [h, session, openUrl] {
+                     Info info(*session, ServerSettings::Read(session->settings).mailAuthor, openUrl, h->mainWidget());
+                     if (info.load())
+                       info.exec();
+                   },
+                   {},
+                   {},
+                   {},
+                   {}});
   // The countdown after each period and the exit on 1 May run the same command.
   host.setSubmitLog(submitOpenLog);
 }

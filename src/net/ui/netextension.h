@@ -12,7 +12,9 @@ namespace vk {
 // The submission commands in the main window: "Aktuelles Log ein&senden",
 // "Ca&brillo-Datei einsenden", "Verbindungs&test zum Log-Server",
 // "Eingesendete Logs Anzeigen", the automatic submission of the countdown and
-// of the exit, and the status panel while a submission runs.
+// of the exit, and the status panel while a submission runs; and in "&Hilfe"
+// the contest rules page ("&Regeln") and the about window ("&Info") with its mail
+// to the author, whose addresses come from the same settings.
 class NetExtension final : public MainWindowExtension {
 public:
   // Folders and addresses open on the desktop unless other openers are given.
