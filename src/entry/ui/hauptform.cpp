@@ -125,6 +125,9 @@ void HauptForm::buildWidgets() {
   // The window's keys (Ctrl+W) work while the grid has the focus too.
   m_view->installEventFilter(this);
   m_view->horizontalHeader()->setHighlightSections(false);
+  // The last visible column ("Dupe") takes what the entry line below needs
+  // beyond the grid's columns, so that the grid fills the window's width.
+  m_view->horizontalHeader()->setStretchLastSection(true);
   for (int c = 0; c < kGridColumns; ++c) {
     const int w = FromTwips(GridColumns()[size_t(c)].widthTwips);
     if (w == 0)
