@@ -13,16 +13,10 @@
 namespace vk::bench {
 
 // Answers every box with `answer` and never shows anything.
-class NullPrompter final : public Prompter {
+class NullPrompter final : public HeadlessPrompter {
 public:
   explicit NullPrompter(Answer answer = Answer::Cancel) : m_answer(answer) {}
   Answer message(const QString&, Icon, Buttons, DefaultButton, const QString&) override { return m_answer; }
-  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-  int chooseColour(int, bool) override { return -1; }
-  QString browseFolder(const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
 
 private:
   Answer m_answer;

@@ -17,7 +17,7 @@ namespace vk::fuzz {
 
 // Answers every box with Cancel (No for questions), so no retry loop runs
 // forever, and never shows anything.
-class QuietPrompter final : public Prompter {
+class QuietPrompter final : public HeadlessPrompter {
 public:
   Answer message(const QString&, Icon, Buttons buttons, DefaultButton, const QString&) override {
     switch (buttons) {
@@ -30,12 +30,6 @@ public:
       return Answer::Cancel;
     }
   }
-  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-  int chooseColour(int, bool) override { return -1; }
-  QString browseFolder(const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
 };
 
 // The input as bytes (no copy).

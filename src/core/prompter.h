@@ -22,24 +22,35 @@ public:
 
   // A message box. An empty title means the program's title.
   virtual Answer message(const QString& text, Icon icon, Buttons buttons,
-                         DefaultButton defaultButton = DefaultButton::First,
-                         const QString& title = {}) = 0;
+                         DefaultButton defaultButton = DefaultButton::First, const QString& title = {}) = 0;
   // An input box; nullopt when cancelled.
-  virtual std::optional<QString> input(const QString& prompt, const QString& title,
-                                       const QString& defaultText) = 0;
+  virtual std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) = 0;
   // Colour dialog: the chosen colour as 24-bit RGB (0xRRGGBB), or -1 when cancelled.
   virtual int chooseColour(int initial, bool fullDialog) = 0;
   // Folder browser; empty when cancelled.
   virtual QString browseFolder(const QString& title, const QString& startFolder) = 0;
   // File dialogs; the filter is written as "description|pattern|description|pattern".
-  virtual QString openFile(const QString& filter, const QString& initialFolder,
-                           const QString& title) = 0;
-  virtual QString saveFile(const QString& filter, const QString& initialFolder,
-                           const QString& title, const QString& defaultName) = 0;
+  virtual QString openFile(const QString& filter, const QString& initialFolder, const QString& title) = 0;
+  virtual QString saveFile(const QString& filter, const QString& initialFolder, const QString& title,
+                           const QString& defaultName) = 0;
   // A short beep.
   virtual void beep() = 0;
   // Busy (hourglass) pointer on or off.
   virtual void setBusy(bool) {}
+};
+
+// A prompter with nobody to ask: only message boxes get an answer (the subclass
+// gives it); every input box, colour, folder and file dialog counts as
+// cancelled and beeps are silent. For the command-line tool, the starter and
+// reads in the background.
+class HeadlessPrompter : public Prompter {
+public:
+  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  int chooseColour(int, bool) override { return -1; }
+  QString browseFolder(const QString&, const QString&) override { return {}; }
+  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+  void beep() override {}
 };
 
 // Shows the busy pointer for the lifetime of the object.

@@ -45,17 +45,11 @@ QByteArray ReadHead(const QString& path) {
 
 // Answers every box with Cancel and shows nothing: for reading a file only to
 // count what it holds.
-class SilentPrompter final : public Prompter {
+class SilentPrompter final : public HeadlessPrompter {
 public:
   Answer message(const QString&, Icon, Buttons buttons, DefaultButton, const QString&) override {
     return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
   }
-  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-  int chooseColour(int, bool) override { return -1; }
-  QString browseFolder(const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
 };
 
 bool SameFile(const QString& a, const QString& b) {

@@ -17,7 +17,7 @@ using namespace vk;
 
 namespace {
 
-class StarterPrompter final : public Prompter {
+class StarterPrompter final : public HeadlessPrompter {
 public:
   StarterPrompter(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
 
@@ -28,12 +28,6 @@ public:
       return buttons == Buttons::RetryCancel ? Answer::Cancel : Answer::Ok;
     return m_qt.message(text, icon, buttons, defaultButton, title);
   }
-  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-  int chooseColour(int, bool) override { return -1; }
-  QString browseFolder(const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
 
 private:
   // False when there is no screen to show a box on (the text went to stderr).

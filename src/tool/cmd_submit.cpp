@@ -14,7 +14,7 @@ namespace {
 
 // Answers every question with No and keeps the messages for the outcome; only
 // the common error box (which the outcome does not carry) is printed.
-class QuietPrompter final : public Prompter {
+class QuietPrompter final : public HeadlessPrompter {
 public:
   Answer message(const QString& text, Icon, Buttons buttons, DefaultButton, const QString&) override {
     if (buttons == Buttons::RetryCancel || buttons == Buttons::OkCancel) {
@@ -23,12 +23,6 @@ public:
     }
     return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
   }
-  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-  int chooseColour(int, bool) override { return -1; }
-  QString browseFolder(const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
 };
 
 struct ToolSession {
