@@ -1,7 +1,7 @@
 #include "entry/entryrules.h"
 
-#include "core/codepage.h"
 #include "core/contest.h"
+#include "core/fieldchars.h"
 #include "core/logstore.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool IsLetter(QChar c) { return c.isLetter(); }
 
 // A character the log file can hold as it is.
-bool Storable(QChar c) { return c.isPrint() && c != kIndexSep && c != kIndexMark && IsCp1252Representable(c); }
+bool Storable(QChar c) { return c.isPrint() && IsStorableChar(c); }
 
 QString StorableUpper(QChar c) {
   const QString upper = QString(c).toUpper();
