@@ -6,8 +6,8 @@
 #include "core/vkerror.h"
 #include "version.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -16,8 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <string_view>
-#include <unordered_map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,29 +151,6 @@ std::int16_t HeaderInt(const QString& value) {
     throw VkError(TypeMismatchText());
   return ToInt16(LeadingNumber(QStringView(value).trimmed()));
 }
-
-// Keeps repeated short field texts (dates, modes, reports, operators) as one
-// shared string, which keeps large logs small in memory.
-class StringPool {
-public:
-  QString get(QByteArrayView bytes) {
-    if (bytes.isEmpty())
-      return {};
-    if (bytes.size() > 16)
-      return FromCp1252(bytes);
-    const std::string_view key(bytes.data(), size_t(bytes.size()));
-    auto it = m_map.find(key);
-    if (it != m_map.end())
-      return it->second;
-    QString s = FromCp1252(bytes);
-    if (m_map.size() < 4096)
-      m_map.emplace(key, s);
-    return s;
-  }
-
-private:
-  std::unordered_map<std::string_view, QString> m_map;
-};
 
 bool IsBlank(char c) { return c == ' '; }
 
@@ -379,7 +354,8 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
     // keeps the index from being copied while it grows.
     store.CallIndex.reserve(lines * 16 + 16);
 
-    StringPool pool;
+    // Equal field texts share one copy: most fields hold one of a few values.
+    FieldTextPool pool;
     QByteArrayView parts[20];
     qsizetype pos = begin;
     // Line number of the line at pos, for messages.
@@ -413,26 +389,26 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       auto part = [&](int k) { return k < count && k < 20 ? parts[k] : QByteArrayView(); };
       bool ok = RunStep(prompter, [&] {
         try {
-        r.Call = FromCp1252(part(0));
-        r.Band = ToInt16(LeadingNumber(part(1)));
-        r.District = FitDistrict(pool.get(part(2)));
-        r.QsoDate = pool.get(part(3));
-        r.QsoTime = FromCp1252(part(4));
-        r.RstSent = pool.get(part(5));
-        r.RstRcvd = pool.get(part(6));
-        r.Qsl = ToInt16(LeadingNumber(part(7)));
-        r.Mode = pool.get(part(8));
-        r.Mode2 = pool.get(part(9));
-        r.Status = ToInt16(LeadingNumber(part(10)));
-        r.OpCall = pool.get(part(11));
-        r.Note = pool.get(part(12));
-        r.Reserved13 = pool.get(part(13));
-        r.FreqKhz = ToSingle(LeadingNumber(part(14)));
-        r.Reserved15 = ToSingle(LeadingNumber(part(15)));
-        r.Extra16 = pool.get(part(16));
-        r.Extra17 = pool.get(part(17));
-        r.Extra18 = pool.get(part(18));
-        r.SeqNo = float(n);
+          r.Call = pool.fromCp1252(part(0));
+          r.Band = ToInt16(LeadingNumber(part(1)));
+          r.District = part(2).size() == 2 ? pool.fromCp1252(part(2)) : pool.get(FitDistrict(FromCp1252(part(2))));
+          r.QsoDate = pool.fromCp1252(part(3));
+          r.QsoTime = pool.fromCp1252(part(4));
+          r.RstSent = pool.fromCp1252(part(5));
+          r.RstRcvd = pool.fromCp1252(part(6));
+          r.Qsl = ToInt16(LeadingNumber(part(7)));
+          r.Mode = pool.fromCp1252(part(8));
+          r.Mode2 = pool.fromCp1252(part(9));
+          r.Status = ToInt16(LeadingNumber(part(10)));
+          r.OpCall = pool.fromCp1252(part(11));
+          r.Note = pool.fromCp1252(part(12));
+          r.Reserved13 = pool.fromCp1252(part(13));
+          r.FreqKhz = ToSingle(LeadingNumber(part(14)));
+          r.Reserved15 = ToSingle(LeadingNumber(part(15)));
+          r.Extra16 = pool.fromCp1252(part(16));
+          r.Extra17 = pool.fromCp1252(part(17));
+          r.Extra18 = pool.fromCp1252(part(18));
+          r.SeqNo = float(n);
         } catch (const VkError& e) {
           throw VkError(ErrorInLine(e.description(), path, thisLine));
         }

@@ -10,14 +10,14 @@ namespace vk {
 QDate QsoDateValue(const QsoRecord& r) {
   const auto d = ParseDate(r.QsoDate);
   if (!d)
-    throw VkError(QStringLiteral("Das QSO mit %1 hat kein gültiges Datum (\"%2\").").arg(r.Call, r.QsoDate));
+    throw VkError(QStringLiteral("Das QSO mit %1 hat kein gültiges Datum (\"%2\").").arg(r.Call.str(), r.QsoDate.str()));
   return *d;
 }
 
 QTime QsoTimeValue(const QsoRecord& r) {
   const auto t = ParseTimeOfDay(r.QsoTime);
   if (!t)
-    throw VkError(QStringLiteral("Das QSO mit %1 hat keine gültige Zeit (\"%2\").").arg(r.Call, r.QsoTime));
+    throw VkError(QStringLiteral("Das QSO mit %1 hat keine gültige Zeit (\"%2\").").arg(r.Call.str(), r.QsoTime.str()));
   return *t;
 }
 

@@ -127,6 +127,20 @@ TEST_F(LogFileTest, RecordFieldsAndIndexAfterLoad) {
   EXPECT_EQ(store.Header.PowerClass, 2);
 }
 
+TEST_F(LogFileTest, EqualFieldTextsOfALoadedLogAreHeldOnce) {
+  ASSERT_EQ(read(HeaderText() + Line("OE1AAA") + Line("OE2BBB") + Line("OE1AAA")), ReadResult::Loaded);
+  ASSERT_EQ(store.Records.size(), 3u);
+  const QsoRecord& a = store.Records[0];
+  const QsoRecord& b = store.Records[1];
+  EXPECT_TRUE(a.QsoDate.sharesWith(b.QsoDate));
+  EXPECT_TRUE(a.Mode.sharesWith(b.Mode2));
+  EXPECT_TRUE(a.RstSent.sharesWith(b.RstRcvd));
+  EXPECT_TRUE(a.District.sharesWith(b.District));
+  EXPECT_TRUE(a.Call.sharesWith(store.Records[2].Call));
+  EXPECT_FALSE(a.Call.sharesWith(b.Call));
+  EXPECT_EQ(b.Call, QStringLiteral("OE2BBB"));
+}
+
 TEST_F(LogFileTest, RefusedFiles) {
   const struct {
     const char* what;
