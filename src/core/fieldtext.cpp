@@ -2,32 +2,21 @@
 
 #include "core/codepage.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace vk {
 
 namespace {
 
-// FNV-1a over the UTF-16 units of the text, the same for the bytes of a file
-// and for the text they become.
-constexpr size_t kFnvBasis = 14695981039346656037ull;
-constexpr size_t kFnvPrime = 1099511628211ull;
-
-size_t HashUnit(size_t h, char16_t u) {
-  h = (h ^ (u & 0xFF)) * kFnvPrime;
-  return (h ^ (u >> 8)) * kFnvPrime;
-}
-
-size_t HashText(QStringView text) {
-  size_t h = kFnvBasis;
-  for (QChar c : text)
-    h = HashUnit(h, c.unicode());
-  return h;
-}
-
-size_t HashCp1252(QByteArrayView bytes) {
-  size_t h = kFnvBasis;
-  for (char b : bytes)
-    h = HashUnit(h, Cp1252ToChar(static_cast<unsigned char>(b)).unicode());
-  return h;
+// A hash of up to 16 bytes: the bytes as two words, multiplied and folded.
+std::uint32_t HashBytes(QByteArrayView bytes) {
+  std::uint64_t w[2] = {0, 0};
+  std::memcpy(w, bytes.data(), size_t(bytes.size()));
+  std::uint64_t h = (w[0] ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ w[1] ^ std::uint64_t(bytes.size())) * 0x94D049BB133111EBull;
+  return std::uint32_t(h >> 32);
 }
 
 bool EqualsCp1252(const QString& text, QByteArrayView bytes) {
@@ -40,24 +29,40 @@ bool EqualsCp1252(const QString& text, QByteArrayView bytes) {
   return true;
 }
 
-constexpr size_t kFirstSize = 1024;
+constexpr size_t kSmallest = 1024;
 
 } // namespace
 
-template <typename Equal> size_t FieldTextPool::slotOf(size_t hash, Equal&& equal) const {
-  const size_t mask = m_slots.size() - 1;
+FieldTextPool::FieldTextPool(size_t expected) {
+  // At most two thirds full.
+  const size_t size = std::bit_ceil(std::max(kSmallest, expected + expected / 2));
+  m_texts.resize(size);
+  m_hashes.resize(size);
+}
+
+size_t FieldTextPool::slotOf(std::uint32_t hash, QByteArrayView bytes) const {
+  const size_t mask = m_texts.size() - 1;
   size_t i = hash & mask;
-  while (!m_slots[i].isEmpty() && !equal(m_slots[i].str()))
+  while (!m_texts[i].isEmpty() && (m_hashes[i] != hash || !EqualsCp1252(m_texts[i].str(), bytes)))
     i = (i + 1) & mask;
   return i;
 }
 
 void FieldTextPool::grow() {
-  std::vector<FieldText> old(m_slots.size() * 2);
-  std::swap(old, m_slots);
-  for (FieldText& t : old)
-    if (!t.isEmpty())
-      m_slots[slotOf(HashText(t.str()), [](const QString&) { return false; })] = std::move(t);
+  std::vector<FieldText> texts(m_texts.size() * 2);
+  std::vector<std::uint32_t> hashes(texts.size());
+  std::swap(texts, m_texts);
+  std::swap(hashes, m_hashes);
+  const size_t mask = m_texts.size() - 1;
+  for (size_t k = 0; k < texts.size(); ++k) {
+    if (texts[k].isEmpty())
+      continue;
+    size_t i = hashes[k] & mask;
+    while (!m_texts[i].isEmpty())
+      i = (i + 1) & mask;
+    m_texts[i] = std::move(texts[k]);
+    m_hashes[i] = hashes[k];
+  }
 }
 
 FieldText FieldTextPool::fromCp1252(QByteArrayView bytes) {
@@ -65,33 +70,23 @@ FieldText FieldTextPool::fromCp1252(QByteArrayView bytes) {
     return {};
   if (bytes.size() > kLongest)
     return FieldText(FromCp1252(bytes));
-  if (m_slots.empty())
-    m_slots.resize(kFirstSize);
-  const size_t i = slotOf(HashCp1252(bytes), [&](const QString& s) { return EqualsCp1252(s, bytes); });
-  if (!m_slots[i].isEmpty())
-    return m_slots[i];
+  const std::uint32_t hash = HashBytes(bytes);
+  const size_t i = slotOf(hash, bytes);
+  if (!m_texts[i].isEmpty())
+    return m_texts[i];
   FieldText t(FromCp1252(bytes));
-  m_slots[i] = t;
-  if (++m_used * 2 > m_slots.size())
+  m_texts[i] = t;
+  m_hashes[i] = hash;
+  if (++m_used * 3 > m_texts.size() * 2)
     grow();
   return t;
 }
 
 FieldText FieldTextPool::get(const QString& text) {
-  if (text.isEmpty())
-    return {};
-  if (text.size() > kLongest)
-    return FieldText(text);
-  if (m_slots.empty())
-    m_slots.resize(kFirstSize);
-  const size_t i = slotOf(HashText(text), [&](const QString& s) { return s == text; });
-  if (!m_slots[i].isEmpty())
-    return m_slots[i];
-  FieldText t(text);
-  m_slots[i] = t;
-  if (++m_used * 2 > m_slots.size())
-    grow();
-  return t;
+  for (QChar c : text)
+    if (!IsCp1252Representable(c))
+      return FieldText(text);
+  return fromCp1252(ToCp1252(text));
 }
 
 } // namespace vk

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,17 +152,21 @@ class FieldTextPool {
 public:
   static constexpr qsizetype kLongest = 16;
 
+  // `expected`: about how many distinct texts will come (the table grows
+  // beyond it when needed).
+  explicit FieldTextPool(size_t expected = 0);
+
   // The text of Windows-1252 bytes.
   FieldText fromCp1252(QByteArrayView bytes);
   // The same for a text.
   FieldText get(const QString& text);
 
 private:
-  // Where the text with this hash is, or the free slot it goes into.
-  template <typename Equal> size_t slotOf(size_t hash, Equal&& equal) const;
+  size_t slotOf(std::uint32_t hash, QByteArrayView bytes) const;
   void grow();
 
-  std::vector<FieldText> m_slots;
+  std::vector<FieldText> m_texts;
+  std::vector<std::uint32_t> m_hashes; // of the texts in m_texts
   size_t m_used = 0;
 };
 

@@ -355,7 +355,11 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
     store.CallIndex.reserve(lines * 16 + 16);
 
     // Equal field texts share one copy: most fields hold one of a few values.
-    FieldTextPool pool;
+    FieldTextPool pool(size_t(lines / 2));
+    // A field that equals the same field of the line before takes its text
+    // without a look-up (dates, modes, operators mostly do).
+    QByteArrayView lastParts[19];
+    FieldText lastTexts[19];
     QByteArrayView parts[20];
     qsizetype pos = begin;
     // Line number of the line at pos, for messages.
@@ -387,27 +391,35 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       const int n = int(store.Records.size());
       QsoRecord r;
       auto part = [&](int k) { return k < count && k < 20 ? parts[k] : QByteArrayView(); };
+      auto text = [&](int k) {
+        const QByteArrayView b = part(k);
+        if (b != lastParts[k]) {
+          lastParts[k] = b;
+          lastTexts[k] = pool.fromCp1252(b);
+        }
+        return lastTexts[k];
+      };
       bool ok = RunStep(prompter, [&] {
         try {
-          r.Call = pool.fromCp1252(part(0));
+          r.Call = text(0);
           r.Band = ToInt16(LeadingNumber(part(1)));
-          r.District = part(2).size() == 2 ? pool.fromCp1252(part(2)) : pool.get(FitDistrict(FromCp1252(part(2))));
-          r.QsoDate = pool.fromCp1252(part(3));
-          r.QsoTime = pool.fromCp1252(part(4));
-          r.RstSent = pool.fromCp1252(part(5));
-          r.RstRcvd = pool.fromCp1252(part(6));
+          r.District = part(2).size() == 2 ? text(2) : pool.get(FitDistrict(FromCp1252(part(2))));
+          r.QsoDate = text(3);
+          r.QsoTime = text(4);
+          r.RstSent = text(5);
+          r.RstRcvd = text(6);
           r.Qsl = ToInt16(LeadingNumber(part(7)));
-          r.Mode = pool.fromCp1252(part(8));
-          r.Mode2 = pool.fromCp1252(part(9));
+          r.Mode = text(8);
+          r.Mode2 = text(9);
           r.Status = ToInt16(LeadingNumber(part(10)));
-          r.OpCall = pool.fromCp1252(part(11));
-          r.Note = pool.fromCp1252(part(12));
-          r.Reserved13 = pool.fromCp1252(part(13));
+          r.OpCall = text(11);
+          r.Note = text(12);
+          r.Reserved13 = text(13);
           r.FreqKhz = ToSingle(LeadingNumber(part(14)));
           r.Reserved15 = ToSingle(LeadingNumber(part(15)));
-          r.Extra16 = pool.fromCp1252(part(16));
-          r.Extra17 = pool.fromCp1252(part(17));
-          r.Extra18 = pool.fromCp1252(part(18));
+          r.Extra16 = text(16);
+          r.Extra17 = text(17);
+          r.Extra18 = text(18);
           r.SeqNo = float(n);
         } catch (const VkError& e) {
           throw VkError(ErrorInLine(e.description(), path, thisLine));
