@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plan.records.size() + plan.refused.size() + size_t(plan.present) != doc.records.size())
     Fail("records lost by the plan");
   for (const QsoRecord& r : plan.records) {
-    for (const QString* s :
+    for (const FieldText* s :
          {&r.Call, &r.District, &r.QsoDate, &r.QsoTime, &r.RstSent, &r.RstRcvd, &r.Mode, &r.OpCall, &r.Note})
       if (BreaksLogLine(*s))
         Fail("a taken text breaks the log line");
