@@ -5,6 +5,7 @@
 // with the ratios.
 #include "benchsupport.h"
 #include "core/contest.h"
+#include "core/logfile.h"
 #include "core/logstore.h"
 #include "scoring/calllookup.h"
 
@@ -47,7 +48,13 @@ std::unique_ptr<LogStore> MakeLog(int n) {
     r.Mode = r.Mode2 = next(2) ? QStringLiteral("SSB") : QStringLiteral("CW");
     store->Append(std::move(r), call);
   }
-  return store;
+  // Read back as the program holds a log: through the reader.
+  auto loaded = std::make_unique<LogStore>();
+  store->Header.MyCall = store->Header.OpCall = QStringLiteral("OE3ABC");
+  BuildLogText(*store, true, 2026);
+  static bench::NullPrompter prompter;
+  ParseLogBytes(*loaded, store->LogBytes(), prompter, DateTimeSeparators());
+  return loaded;
 }
 
 const LogStore& Log(int n) {
