@@ -355,7 +355,9 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
     store.CallIndex.reserve(lines * 16 + 16);
 
     // Equal field texts share one copy: most fields hold one of a few values.
-    FieldTextPool pool(size_t(lines / 2));
+    // The table starts small and grows with the distinct texts: a table sized
+    // for every line is mostly empty and each look-up misses the cache.
+    FieldTextPool pool(size_t(lines / 8));
     // A field that equals the same field of the line before takes its text
     // without a look-up (dates, modes, operators mostly do).
     QByteArrayView lastParts[19];
