@@ -1,13 +1,9 @@
 // "AD&IF-Datei importieren" in the main window: the records reach the grid.
-#include "core/logfile.h"
-#include "entry/ui/hauptform.h"
 #include "exchange/adif.h"
 #include "exchange/ui/adifimportwindow.h"
 #include "exchange/ui/exchangeextension.h"
-#include "session/session.h"
-#include "support/fakeclock.h"
 #include "support/fixtures.h"
-#include "support/scriptedprompter.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,20 +15,11 @@
 using namespace vk;
 using namespace vk::test;
 
-TEST(ImportCommand, TheMenuEntryOpensTheWindowAndTheGridShowsTheImport) {
-  TempFolder home;
-  ScriptedPrompter prompter;
-  FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(6, 0))};
-  Session s{prompter, clock};
-  s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
-  QDir().mkpath(s.folders.logsFolder);
+using ImportCommand = MainWindowFixture;
+
+TEST_F(ImportCommand, TheMenuEntryOpensTheWindowAndTheGridShowsTheImport) {
   QDir().mkpath(s.folders.backupFolder);
-  QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
-  s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
-  LogStore log;
-  log.Header = Header(QStringLiteral("OE3ABC"));
-  log.Records.push_back(Qso("OE1ABC", 80, "WI", "05:10:00"));
-  home.writeText(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), BuildLogText(log, true));
+  writeLog({Qso("OE1ABC", 80, "WI", "05:10:00")});
   QString adif = QStringLiteral("<EOH>\r\n");
   for (const char* call : {"OE3NEW", "OE5NEW"})
     adif += AdifField(u"CALL", QString::fromLatin1(call)) + AdifField(u"BAND", u"80m") + AdifField(u"STATE", u"WI") +
@@ -41,13 +28,9 @@ TEST(ImportCommand, TheMenuEntryOpensTheWindowAndTheGridShowsTheImport) {
             AdifField(u"OPERATOR", u"OE3ABC") + QStringLiteral("<EOR>\r\n");
   const QString adifPath = home.writeText(QStringLiteral("in.adi"), adif);
 
-  HauptForm::Services services;
-  services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
-  HauptForm form(s, services);
   ExchangeExtension ext;
-  form.attach(ext);
-  ASSERT_TRUE(form.startUp());
-  QAction* import = form.menuAction(QStringLiteral("AD&IF-Datei importieren"));
+  startWith({&ext}, false);
+  QAction* import = form->menuAction(QStringLiteral("AD&IF-Datei importieren"));
   ASSERT_NE(import, nullptr);
   EXPECT_TRUE(import->isVisible());
   EXPECT_TRUE(import->isEnabled());
@@ -70,7 +53,7 @@ TEST(ImportCommand, TheMenuEntryOpensTheWindowAndTheGridShowsTheImport) {
   driver.start(20);
   import->trigger();
   EXPECT_TRUE(driven);
-  EXPECT_EQ(form.grid().rowCount(), 3);
+  EXPECT_EQ(form->grid().rowCount(), 3);
   EXPECT_EQ(s.store.Records.size(), 3u);
   EXPECT_EQ(s.tally.ValidQsoCount, 3.0f);
   EXPECT_EQ(ReadBytes(s.currentLogPath()), s.store.LogBytes());

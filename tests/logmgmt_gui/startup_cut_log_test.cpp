@@ -1,14 +1,10 @@
 // The log opened at start-up: a last line a write cut short is not kept in
 // front of the QSOs logged from now on.
 #include "core/codepage.h"
-#include "core/logfile.h"
-#include "entry/ui/hauptform.h"
 #include "logmgmt/logcommands.h"
 #include "logmgmt/ui/logmgmtextension.h"
-#include "session/session.h"
-#include "support/fakeclock.h"
 #include "support/fixtures.h"
-#include "support/scriptedprompter.h"
+#include "support/mainwindowfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +14,10 @@
 using namespace vk;
 using namespace vk::test;
 
-TEST(StartUpWithACutLog, TheFragmentIsKeptAsACopyAndTheLogRewritten) {
-  TempFolder home;
-  ScriptedPrompter prompter;
-  FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(6, 0))};
-  Session s{prompter, clock};
-  s.setProgramPath(QStringLiteral("/opt/VelkaKDRZ/VelkaKDRZ"), home.path());
-  QDir().mkpath(s.folders.logsFolder);
+using StartUpWithACutLog = MainWindowFixture;
+
+TEST_F(StartUpWithACutLog, TheFragmentIsKeptAsACopyAndTheLogRewritten) {
   QDir().mkpath(s.folders.backupFolder);
-  QFile::copy(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), s.folders.districtFile());
   LogStore log;
   log.Header = Header(QStringLiteral("OE3ABC"));
   log.Records = {Qso("OE1BBB", 80, "WI", "05:10:00"), Qso("OE1AAA", 80, "WI", "05:20:00")};
@@ -37,14 +28,10 @@ TEST(StartUpWithACutLog, TheFragmentIsKeptAsACopyAndTheLogRewritten) {
   home.write(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), cut);
 
   LogMgmtExtension ext;
-  HauptForm::Services services;
-  services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
-  HauptForm form(s, services);
-  form.attach(ext);
   const QString path = s.folders.logsFolder + QStringLiteral("t.VKDRZ");
   const QString copy = s.folders.backupFolder + QStringLiteral("t.VKDRZ.20260501-060000");
   prompter.expect(CutLastLineText(path, int(cut.count('\n')) + 1, copy), Answer::Ok, Icon::Information);
-  ASSERT_TRUE(form.startUp());
+  startWith({&ext}, false);
   prompter.verify();
   EXPECT_EQ(ReadBytes(copy), cut);
   EXPECT_EQ(ReadBytes(path), whole);
