@@ -29,6 +29,20 @@ void DistrictTable::finish() {
   while (n > 0 && DistrictCodes[n - 1] == QLatin1Char(' '))
     --n;
   DistrictCodes.truncate(n);
+
+  // Walking back leaves each pair with the index of its first occurrence.
+  m_pairIndex.assign(128 * 128, 0);
+  const QStringView text(DistrictCodes);
+  for (qsizetype at = text.size() - 2; at >= 0; --at) {
+    const char16_t a = text[at].unicode();
+    const char16_t b = text[at + 1].unicode();
+    if (a >= 128 || b >= 128)
+      continue;
+    const int i = int(RoundHalfEven(double(at + 1) / 3.0));
+    m_pairIndex[a * 128 + b] = std::int16_t(i <= count() ? i : 0);
+  }
+  m_pairIndexFor = DistrictCodes;
+  m_pairIndexCount = count();
 }
 
 namespace {
@@ -49,6 +63,9 @@ qsizetype FirstMatch(QStringView text, QStringView needle) {
 } // namespace
 
 int DistrictTable::DistrictIndex(QStringView code) const {
+  if (code.size() == 2 && code[0].unicode() < 128 && code[1].unicode() < 128 &&
+      !m_pairIndex.empty() && m_pairIndexFor.isSharedWith(DistrictCodes) && m_pairIndexCount == count())
+    return m_pairIndex[code[0].unicode() * 128 + code[1].unicode()];
   const qsizetype at = FirstMatch(QStringView(DistrictCodes), code);
   if (at < 0)
     return 0;

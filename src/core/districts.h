@@ -50,6 +50,14 @@ public:
   // Index of a code, 0 when not found: the position of its first occurrence in
   // the code text divided by 3, halves rounded to even.
   int DistrictIndex(QStringView code) const;
+
+private:
+  // The index of every two-character ASCII code, made by finish() for the code
+  // text it saw. A code text changed since no longer shares its data with that
+  // copy, and the look-up searches the text again.
+  std::vector<std::int16_t> m_pairIndex;
+  QString m_pairIndexFor;
+  int m_pairIndexCount = 0;
 };
 
 // Loads the district file (Windows-1252, one district per line:

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -22,6 +21,13 @@ namespace vk {
 // block; a block is never changed once made, so a `const QString&` taken from
 // a field stays valid while that field keeps its text. A text becomes a field
 // text by assignment or explicitly, so `cond ? text : field` is a QString.
+//
+// The count of a block is a plain integer, not an atomic one: records and
+// their texts live on the thread that holds the log (the UI thread in the
+// program), and an atomic count on every copy and release made loading a
+// large log a third slower. To hand record data to another thread, hand over
+// QStrings (`str()` copies are ordinary, thread-safe QStrings) or the file
+// line, never a record or a FieldText.
 class FieldText {
 public:
   FieldText() noexcept = default;
@@ -118,7 +124,7 @@ public:
 
 private:
   struct Node {
-    std::atomic<int> refs{1};
+    int refs{1};
     QString text;
   };
 
@@ -135,10 +141,10 @@ private:
   }
   void Retain() const noexcept {
     if (m_node)
-      m_node->refs.fetch_add(1, std::memory_order_relaxed);
+      ++m_node->refs;
   }
   void Release() noexcept {
-    if (m_node && m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_node && --m_node->refs == 0)
       delete m_node;
   }
 
@@ -165,8 +171,8 @@ private:
   size_t slotOf(std::uint32_t hash, QByteArrayView bytes) const;
   void grow();
 
-  std::vector<FieldText> m_texts;
-  std::vector<std::uint32_t> m_hashes; // of the texts in m_texts
+  std::vector<std::uint32_t> m_hashes; // 0: unused slot
+  std::vector<FieldText> m_texts;      // of the hashes
   size_t m_used = 0;
 };
 

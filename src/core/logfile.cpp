@@ -376,18 +376,23 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       if (lineLength <= 15)
         continue;
       const QByteArrayView body = line.first(line.size() - 1);
+      // Fields are a few bytes long: one pass over the line finds them
+      // faster than a search call per field.
       int count = 0;
+      const char* bytesOfLine = body.data();
+      const qsizetype bodySize = body.size();
       qsizetype start = 0;
-      for (;;) {
-        const void* hit = std::memchr(body.data() + start, kSep, size_t(body.size() - start));
-        const qsizetype sep = hit ? static_cast<const char*>(hit) - body.data() : -1;
+      for (qsizetype k = 0; k < bodySize; ++k) {
+        if (bytesOfLine[k] != kSep)
+          continue;
         if (count < 20)
-          parts[count] = Mid(body, start, (sep < 0 ? body.size() : sep) - start);
+          parts[count] = QByteArrayView(bytesOfLine + start, k - start);
         ++count;
-        if (sep < 0)
-          break;
-        start = sep + 1;
+        start = k + 1;
       }
+      if (count < 20)
+        parts[count] = QByteArrayView(bytesOfLine + start, bodySize - start);
+      ++count;
       if (count < 16)
         continue;
       const int n = int(store.Records.size());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vk;
 using namespace vk::test;
 
@@ -37,6 +39,52 @@ TEST(Districts, ThreeLinesGiveThreeEntriesAndTheCodeText) {
   ASSERT_TRUE(LoadDistricts(dir.writeText(QStringLiteral("one.txt"), QStringLiteral("ES;1;2;Eisenstadt;1;\r\n")),
                             one, prompter));
   EXPECT_EQ(one.DistrictIndex(u";"), 0);
+}
+
+// The look-up answers from a table made when loading ends; it must give what a
+// search of the code text gives, for every two-character code, and follow the
+// code text when that changes afterwards.
+TEST(Districts, LookUpAgreesWithTheCodeTextBeforeAndAfterAChange) {
+  ScriptedPrompter prompter;
+  DistrictTable t;
+  ASSERT_TRUE(LoadDistricts(QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt"), t, prompter));
+  auto searched = [&](QStringView code) {
+    const qsizetype at = QStringView(t.DistrictCodes).indexOf(code);
+    if (at < 0)
+      return 0;
+    const int i = int(std::nearbyint(double(at + 1) / 3.0));
+    return i <= t.count() ? i : 0;
+  };
+  auto expectAllPairsAgree = [&] {
+    for (char16_t a = 32; a < 128; ++a)
+      for (char16_t b = 32; b < 128; ++b) {
+        const char16_t code[2] = {a, b};
+        ASSERT_EQ(t.DistrictIndex(QStringView(code, 2)), searched(QStringView(code, 2)))
+            << QString(QStringView(code, 2)).toStdString();
+      }
+  };
+  expectAllPairsAgree();
+  // Codes that straddle two entries ("S;B") are found as the text search finds them.
+  EXPECT_NE(t.DistrictIndex(u";W"), 0);
+
+  const int last = t.count();
+  DistrictEntry extra;
+  extra.Code = QStringLiteral("QQ");
+  t.add(extra);
+  EXPECT_EQ(t.DistrictIndex(u"QQ"), last + 1);
+  t.finish();
+  EXPECT_EQ(t.DistrictIndex(u"QQ"), last + 1);
+
+  t.DistrictCodes.replace(QStringLiteral("QQ;"), QStringLiteral("QX;"));
+  EXPECT_EQ(t.DistrictIndex(u"QQ"), 0);
+  EXPECT_EQ(t.DistrictIndex(u"QX"), last + 1);
+  expectAllPairsAgree();
+
+  // A copy answers for its own text.
+  DistrictTable copy = t;
+  copy.DistrictCodes = QStringLiteral("  ZZ;");
+  EXPECT_EQ(copy.DistrictIndex(u"ZZ"), 1);
+  EXPECT_EQ(t.DistrictIndex(u"ZZ"), 0);
 }
 
 TEST(Districts, ALineWithoutSemicolonAfterTheNameEndsTheLoading) {
