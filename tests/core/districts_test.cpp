@@ -60,24 +60,30 @@ TEST(Districts, LookUpAgreesWithTheCodeTextBeforeAndAfterAChange) {
       for (char16_t b = 32; b < 128; ++b) {
         const char16_t code[2] = {a, b};
         ASSERT_EQ(t.DistrictIndex(QStringView(code, 2)), searched(QStringView(code, 2)))
-            << QString(QStringView(code, 2)).toStdString();
+            << QStringView(code, 2).toString().toStdString();
       }
   };
   expectAllPairsAgree();
   // Codes that straddle two entries ("S;B") are found as the text search finds them.
   EXPECT_NE(t.DistrictIndex(u";W"), 0);
 
-  const int last = t.count();
-  DistrictEntry extra;
-  extra.Code = QStringLiteral("QQ");
-  t.add(extra);
-  EXPECT_EQ(t.DistrictIndex(u"QQ"), last + 1);
-  t.finish();
-  EXPECT_EQ(t.DistrictIndex(u"QQ"), last + 1);
+  // Edited in place, as by a code fixed after loading.
+  const int es = t.DistrictIndex(u"ES");
+  ASSERT_NE(es, 0);
+  t.DistrictCodes.replace(QStringLiteral("ES;"), QStringLiteral("QX;"));
+  EXPECT_EQ(t.DistrictIndex(u"ES"), 0);
+  EXPECT_EQ(t.DistrictIndex(u"QX"), es);
+  expectAllPairsAgree();
 
-  t.DistrictCodes.replace(QStringLiteral("QQ;"), QStringLiteral("QX;"));
-  EXPECT_EQ(t.DistrictIndex(u"QQ"), 0);
-  EXPECT_EQ(t.DistrictIndex(u"QX"), last + 1);
+  // Cleared and filled again: found before and after the table is finished.
+  t.clear();
+  DistrictEntry only;
+  only.Code = QStringLiteral("ES");
+  t.add(only);
+  EXPECT_EQ(t.DistrictIndex(u"ES"), 1);
+  EXPECT_EQ(t.DistrictIndex(u"QX"), 0);
+  t.finish();
+  EXPECT_EQ(t.DistrictIndex(u"ES"), 1);
   expectAllPairsAgree();
 
   // A copy answers for its own text.
