@@ -50,45 +50,89 @@ int FloodFill4(QImage& image, QPoint seed, QRgb fillColour) {
   if (target == fill)
     return 0;
 
-  int changed = 0;
-  std::vector<QPoint> stack;
-  stack.push_back(seed);
-
-  // Looks for runs of target pixels on row y between x0 and x1 and pushes
-  // one seed per run.
-  auto pushRuns = [&](int y, int x0, int x1) {
-    if (y < 0 || y >= height)
-      return;
-    const quint32* line = row(y);
-    bool inRun = false;
-    for (int x = x0; x <= x1; ++x) {
-      const bool isTarget = line[x] == target;
-      if (isTarget && !inRun)
-        stack.emplace_back(x, y);
-      inRun = isTarget;
-    }
+  // Span fill: an entry asks to search row `y` between x1 and x2, next to the
+  // filled run x1..x2 of row `y - dy`. A run found there is searched back
+  // towards that row only where it reaches past x1..x2, so each pixel is read
+  // about once instead of three times.
+  struct Span {
+    int y, x1, x2, dy;
+  };
+  std::vector<Span> stack;
+  auto push = [&](int y, int x1, int x2, int dy) {
+    if (y >= 0 && y < height)
+      stack.push_back({y, x1, x2, dy});
   };
 
-  while (!stack.empty()) {
-    const QPoint p = stack.back();
-    stack.pop_back();
-    quint32* line = row(p.y());
-    if (line[p.x()] != target)
-      continue; // filled meanwhile through another run
-
-    int left = p.x();
+  int changed = 0;
+  // The seed's own run, then the rows above and below it.
+  {
+    quint32* line = row(seed.y());
+    int left = seed.x();
     while (left > 0 && line[left - 1] == target)
       --left;
-    int right = p.x();
+    int right = seed.x();
     while (right < width - 1 && line[right + 1] == target)
       ++right;
-
     for (int x = left; x <= right; ++x)
       line[x] = fill;
     changed += right - left + 1;
+    push(seed.y() - 1, left, right, -1);
+    push(seed.y() + 1, left, right, 1);
+  }
 
-    pushRuns(p.y() - 1, left, right);
-    pushRuns(p.y() + 1, left, right);
+  while (!stack.empty()) {
+    const Span s = stack.back();
+    stack.pop_back();
+    quint32* line = row(s.y);
+    int x = s.x1;
+    // A run that starts at or left of the parent's start: extend it leftwards.
+    if (line[x] == target) {
+      int left = x;
+      while (left > 0 && line[left - 1] == target)
+        --left;
+      for (int k = left; k < x; ++k)
+        line[k] = fill;
+      changed += x - left;
+      if (left < s.x1)
+        push(s.y - s.dy, left, s.x1 - 1, -s.dy);
+      // The run goes on rightwards from the parent's start.
+      int start = left;
+      for (;;) {
+        while (x < width && line[x] == target) {
+          line[x] = fill;
+          ++changed;
+          ++x;
+        }
+        push(s.y + s.dy, start, x - 1, s.dy);
+        if (x - 1 > s.x2)
+          push(s.y - s.dy, s.x2 + 1, x - 1, -s.dy);
+        // The next run below the parent.
+        ++x;
+        while (x <= s.x2 && line[x] != target)
+          ++x;
+        if (x > s.x2)
+          break;
+        start = x;
+      }
+      continue;
+    }
+    // No run at the parent's start: find the runs further right.
+    for (;;) {
+      while (x <= s.x2 && line[x] != target)
+        ++x;
+      if (x > s.x2)
+        break;
+      const int start = x;
+      while (x < width && line[x] == target) {
+        line[x] = fill;
+        ++changed;
+        ++x;
+      }
+      push(s.y + s.dy, start, x - 1, s.dy);
+      if (x - 1 > s.x2)
+        push(s.y - s.dy, s.x2 + 1, x - 1, -s.dy);
+      ++x;
+    }
   }
   return changed;
 }
