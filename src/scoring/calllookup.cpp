@@ -114,6 +114,16 @@ std::vector<LookupHit> SearchPartialCall(const LogStore& store, QStringView frag
   std::vector<int> nextOfCall;
   const QString& index = store.CallIndex;
   const QStringView all(index);
+
+  // First the calls that hold the fragment, from the index alone; then their
+  // records. Reading the records in a second pass lets each be fetched from
+  // memory while the ones before it are looked at: in a large log the records
+  // of the hits lie far apart.
+  struct Found {
+    QStringView call;
+    int record;
+  };
+  std::vector<Found> found;
   qsizetype pos = all.indexOf(fragment);
   while (pos >= 0) {
     // The entry around the hit: "¶" call "×" number "¶".
@@ -127,36 +137,45 @@ std::vector<LookupHit> SearchPartialCall(const LogStore& store, QStringView frag
     // A hit in the record number (or across the mark) is no hit in the call;
     // the entry's first hit is its leftmost, so the call holds none.
     if (mark >= 0 && hitInEntry + fragment.size() <= mark) {
-      const QStringView call = entry.first(mark);
       const int record = IndexNumber(entry.sliced(mark + 1));
-      if (record >= 0 && size_t(record) < store.Records.size()) {
-        const QsoRecord& r = store.Records[size_t(record)];
-        if (r.Status != kStatusDeleted) {
-          bool here = r.Band == context.band && r.Mode == context.mode;
-          if (here) {
-            const auto afternoon = AfternoonOf(r.QsoTime);
-            here = afternoon && *afternoon == context.afternoon;
-          }
-          // The stored value is the result index + 1: a new key (0) has none.
-          int& first = firstOfCall[call];
-          int found = -1;
-          for (int i = first - 1; i >= 0; i = nextOfCall[size_t(i)])
-            if (hits[size_t(i)].district == r.District) {
-              found = i;
-              break;
-            }
-          if (found < 0) {
-            nextOfCall.push_back(first - 1);
-            first = int(hits.size()) + 1;
-            hits.push_back({call.toString(), r.District, here});
-          } else if (here) {
-            hits[size_t(found)].workedHere = true;
-          }
-        }
-      }
+      if (record >= 0 && size_t(record) < store.Records.size())
+        found.push_back({entry.first(mark), record});
     }
     // On after this entry: further hits in the same call find the same pair.
     pos = all.indexOf(fragment, std::max(end, pos + 1));
+  }
+
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (k + kAhead < found.size()) {
+      const QsoRecord& ahead = store.Records[size_t(found[k + kAhead].record)];
+      __builtin_prefetch(&ahead);
+      __builtin_prefetch(&ahead.Status);
+    }
+    const QStringView call = found[k].call;
+    const QsoRecord& r = store.Records[size_t(found[k].record)];
+    if (r.Status == kStatusDeleted)
+      continue;
+    bool here = r.Band == context.band && r.Mode == context.mode;
+    if (here) {
+      const auto afternoon = AfternoonOf(r.QsoTime);
+      here = afternoon && *afternoon == context.afternoon;
+    }
+    // The stored value is the result index + 1: a new key (0) has none.
+    int& first = firstOfCall[call];
+    int same = -1;
+    for (int i = first - 1; i >= 0; i = nextOfCall[size_t(i)])
+      if (hits[size_t(i)].district == r.District) {
+        same = i;
+        break;
+      }
+    if (same < 0) {
+      nextOfCall.push_back(first - 1);
+      first = int(hits.size()) + 1;
+      hits.push_back({call.toString(), r.District, here});
+    } else if (here) {
+      hits[size_t(same)].workedHere = true;
+    }
   }
   return hits;
 }
