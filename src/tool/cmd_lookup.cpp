@@ -25,7 +25,7 @@ int Lookup(const QStringList& argv, ToolContext& ctx) {
   }
   LogStore store;
   if (!LoadLog(a->positional[0], store, ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   QByteArray out;
   for (const LookupHit& hit : SearchPartialCall(store, LookupFragment(a->positional[1]), *context))
     out += LookupCellText(hit).toUtf8() + '\t' + (hit.workedHere ? "2" : "1") + '\n';
@@ -38,7 +38,7 @@ int Callcheck(const QStringList& argv, ToolContext& ctx) {
     return Usage();
   LogStore store;
   if (!LoadLog(a->positional[0], store, ctx))
-    return kExitUsage;
+    return ctx.loadFailure;
   const QString call = a->positional[1].trimmed().toUpper();
   const CallCheckCells cells = CallCheck(store, call);
   QByteArray out = CallCheckCaption(call).toUtf8() + '\n';

@@ -75,18 +75,43 @@ TEST_F(ToolTest, ALogThatFailsHalfWayIsRefusedByEveryCommandNamingFileAndLine) {
   const QString utf8 = dir.write(QStringLiteral("utf8.VKDRZ"),
                                  FromCp1252(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/data/samples/Beispiel.VKDRZ")))
                                      .toUtf8());
-  for (const char* command : {"check", "score", "rebuild", "cabrillo", "adif", "result"}) {
+  const QByteArray before = ReadBytes(utf8);
+  const QString png = dir.path(QStringLiteral("map.png"));
+  const QString pdf = dir.path(QStringLiteral("print.pdf"));
+  const std::vector<std::vector<QString>> commands = {
+      {"check"},
+      {"score"},
+      {"rebuild"},
+      {"cabrillo"},
+      {"adif"},
+      {"result"},
+      {"lookup", "OE"},
+      {"callcheck", "OE1AAA"},
+      {"delete", "1"},
+      {"edit", "1", "--call", "OE1XYZ"},
+      {"bulk", "--op", "OE1XYZ"},
+      {"map", "-o", png},
+      {"print", "-o", pdf},
+  };
+  for (const std::vector<QString>& args : commands) {
+    const QString command = args.front();
+    QStringList withLog = {command, utf8};
+    for (size_t i = 1; i < args.size(); ++i)
+      withLog << args[i];
     // An empty data home: the shipped district file, as on a fresh installation.
     const QString home = dir.path(QStringLiteral("home"));
     const QString shipped = QStringLiteral(VK_SOURCE_DIR "/data/bez_koord.txt");
-    for (const ToolRun& run : {Vkdrz({command, utf8}, home), Vkdrz({command, utf8, "--districts", shipped}, home)}) {
+    for (const ToolRun& run : {Vkdrz(withLog, home), Vkdrz(withLog + QStringList{"--districts", shipped}, home)}) {
       if (run.exitCode == 2 && run.err.startsWith(QStringLiteral("Aufruf:")))
         continue; // the command takes no district file
-      EXPECT_EQ(run.exitCode, 1) << command << ": " << run.err.toStdString();
-      EXPECT_TRUE(run.err.contains(utf8 + QStringLiteral(", Zeile 21"))) << command << ": " << run.err.toStdString();
-      EXPECT_TRUE(run.out.isEmpty()) << command;
+      EXPECT_EQ(run.exitCode, 1) << command.toStdString() << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(utf8 + QStringLiteral(", Zeile 21"))) << command.toStdString() << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.out.isEmpty()) << command.toStdString();
     }
   }
+  EXPECT_EQ(ReadBytes(utf8), before);
+  EXPECT_FALSE(QFileInfo::exists(png));
+  EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(ToolTest, ExportsOfALogWithoutQsosWriteNothing) {
