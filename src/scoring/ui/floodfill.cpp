@@ -85,44 +85,21 @@ int FloodFill4(QImage& image, QPoint seed, QRgb fillColour) {
     stack.pop_back();
     quint32* line = row(s.y);
     int x = s.x1;
-    // A run that starts at or left of the parent's start: extend it leftwards.
+    int start = x;
     if (line[x] == target) {
-      int left = x;
-      while (left > 0 && line[left - 1] == target)
-        --left;
-      for (int k = left; k < x; ++k)
-        line[k] = fill;
-      changed += x - left;
-      if (left < s.x1)
-        push(s.y - s.dy, left, s.x1 - 1, -s.dy);
-      // The run goes on rightwards from the parent's start.
-      int start = left;
-      for (;;) {
-        while (x < width && line[x] == target) {
-          line[x] = fill;
-          ++changed;
-          ++x;
-        }
-        push(s.y + s.dy, start, x - 1, s.dy);
-        if (x - 1 > s.x2)
-          push(s.y - s.dy, s.x2 + 1, x - 1, -s.dy);
-        // The next run below the parent.
-        ++x;
-        while (x <= s.x2 && line[x] != target)
-          ++x;
-        if (x > s.x2)
-          break;
-        start = x;
-      }
-      continue;
-    }
-    // No run at the parent's start: find the runs further right.
-    for (;;) {
+      // The run through the parent's start may reach further left.
+      while (start > 0 && line[start - 1] == target)
+        line[--start] = fill;
+      changed += x - start;
+      if (start < s.x1)
+        push(s.y - s.dy, start, s.x1 - 1, -s.dy);
+    } else {
       while (x <= s.x2 && line[x] != target)
         ++x;
-      if (x > s.x2)
-        break;
-      const int start = x;
+      start = x;
+    }
+    // Each run that starts below the parent, filled up to its right end.
+    while (x <= s.x2) {
       while (x < width && line[x] == target) {
         line[x] = fill;
         ++changed;
@@ -132,6 +109,9 @@ int FloodFill4(QImage& image, QPoint seed, QRgb fillColour) {
       if (x - 1 > s.x2)
         push(s.y - s.dy, s.x2 + 1, x - 1, -s.dy);
       ++x;
+      while (x <= s.x2 && line[x] != target)
+        ++x;
+      start = x;
     }
   }
   return changed;
