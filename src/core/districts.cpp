@@ -2,10 +2,9 @@
 
 #include "core/codepage.h"
 #include "core/errorbox.h"
+#include "core/logfile.h"
 #include "core/numbers.h"
 #include "core/vkerror.h"
-
-#include <QFile>
 
 namespace vk {
 
@@ -120,12 +119,7 @@ bool ParseLine(const QString& line, DistrictEntry& e) {
 bool LoadDistricts(const QString& path, DistrictTable& table, Prompter& prompter) {
   table.clear();
   QByteArray bytes;
-  const bool opened = RunStep(prompter, [&] {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-      throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
-    bytes = f.readAll();
-  });
+  const bool opened = RunStep(prompter, [&] { bytes = ReadFileBytes(path); });
   if (!opened) {
     table.finish();
     return false;

@@ -453,14 +453,7 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
 ReadResult ReadLogFile(LogStore& store, const QString& path, Prompter& prompter, const DateTimeSeparators& seps) {
   BusyPointer busy(prompter);
   QByteArray bytes;
-  const bool read = RunStep(prompter, [&] {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-      throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-      throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
-  });
+  const bool read = RunStep(prompter, [&] { bytes = ReadFileBytes(path); });
   if (!read) {
     store.ResetHeader(seps);
     store.Records.clear();
@@ -571,6 +564,16 @@ int RemoveLeftoverTempFiles(const QString& path) {
     if (leftover.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
       ++removed;
   return removed;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
+  QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
+  return bytes;
 }
 
 void SaveFileAtomically(const QString& path, const QByteArray& bytes) {

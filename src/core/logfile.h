@@ -53,6 +53,10 @@ std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray
 // The same; throws VkError naming the file and the reason.
 void SaveFileAtomically(const QString& path, const QByteArray& bytes);
 
+// The whole content of a file; throws VkError naming the file and the reason
+// when it cannot be opened or read.
+QByteArray ReadFileBytes(const QString& path);
+
 // The suffix of the temporary files the atomic write makes, as a regular
 // expression, for removing those a killed program left behind.
 QString TempFileSuffixPattern();

@@ -4,8 +4,6 @@
 #include "core/fieldchars.h"
 #include "core/logstore.h"
 
-#include <algorithm>
-
 namespace vk {
 
 namespace {
@@ -58,18 +56,13 @@ QString FieldCharacterText(EntryField field, QChar ch, const DateTimeSeparators&
 }
 
 QString FilterFieldText(EntryField field, QStringView text, const DateTimeSeparators& seps, int* cursor) {
-  QString out;
-  out.reserve(text.size());
-  int moved = cursor ? *cursor : 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QString t = FieldCharacterText(field, text[i], seps);
-    if (cursor && i < *cursor)
-      moved += int(t.size()) - 1;
-    out += t;
-  }
-  if (cursor)
-    *cursor = std::clamp(moved, 0, int(out.size()));
-  return out;
+  const CharRule rule = [field, &seps](QChar ch) -> std::optional<QString> {
+    QString t = FieldCharacterText(field, ch, seps);
+    if (t.isEmpty())
+      return std::nullopt;
+    return t;
+  };
+  return ApplyCharRule(text, rule, cursor);
 }
 
 KeyDecision EntryKeyRule(EntryField field, QChar ch, bool shift, const DateTimeSeparators& seps) {

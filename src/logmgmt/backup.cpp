@@ -180,15 +180,7 @@ std::optional<QString> KeepReplacedLog(Session& session, const QString& path) {
   QString copy = base;
   for (int n = 2; QFileInfo::exists(copy); ++n)
     copy = base + QLatin1Char('-') + QString::number(n);
-  const bool kept = RunStep(*session.prompter, [&] {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-      throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-      throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
-    SaveFileAtomically(copy, bytes);
-  });
+  const bool kept = RunStep(*session.prompter, [&] { SaveFileAtomically(copy, ReadFileBytes(path)); });
   if (!kept)
     return std::nullopt;
   return copy;

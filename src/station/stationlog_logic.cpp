@@ -13,7 +13,6 @@
 #include "session/lastlog.h"
 #include "session/session.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -341,12 +340,7 @@ bool StationLogLogic::importLastLog(StationForm& form) {
   if (last.isEmpty() || !QFileInfo(path).isFile())
     return false;
   QByteArray bytes;
-  if (!RunStep(*m_s.prompter, [&] {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-          throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
-        bytes = f.readAll();
-      }))
+  if (!RunStep(*m_s.prompter, [&] { bytes = ReadFileBytes(path); }))
     return false;
   const QString text = FromCp1252(bytes);
 

@@ -31,19 +31,9 @@ QValidator::State CharRuleValidator::validate(QString& input, int& pos) const {
   const QString composed = input.normalized(QString::NormalizationForm_C);
   const qsizetype composedPos =
       composed.size() == input.size() ? pos : input.left(pos).normalized(QString::NormalizationForm_C).size();
-  QString out;
-  out.reserve(composed.size());
-  int outPos = 0;
+  int outPos = int(composedPos);
   bool dropped = false;
-  for (qsizetype i = 0; i < composed.size(); ++i) {
-    const std::optional<QString> kept = m_rule(composed[i]);
-    if (!kept)
-      dropped = true;
-    const QString text = kept.value_or(QString());
-    out += text;
-    if (i < composedPos)
-      outPos += int(text.size());
-  }
+  QString out = ApplyCharRule(composed, m_rule, &outPos, &dropped);
   if (m_limit > 0 && out.size() > m_limit) {
     const int excess = int(out.size()) - m_limit;
     const int cut = std::max(0, outPos - excess);

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/fieldchars.h"
+
 #include <QString>
 #include <QValidator>
-
-#include <functional>
-#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -12,11 +11,8 @@ class QPlainTextEdit;
 
 namespace vk {
 
-// What a field does with one character of its text: the text to keep for it
-// (the character itself, or a mapped one such as an upper-case letter), or
-// nullopt to drop it. The field runs its text through the rule again after a
-// change, so the rule must keep what it gives ("-" to "/" keeps "/").
-using CharRule = std::function<std::optional<QString>(QChar)>;
+// A field runs its text through its CharRule (core/fieldchars.h) again after
+// every change, so the rule must keep what it gives ("-" to "/" keeps "/").
 
 // A validator that runs the whole text of a line edit through a character rule.
 // A line edit validates after every change, so the rule holds for every way
