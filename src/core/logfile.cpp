@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -274,6 +273,7 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
   store.ResetHeader(seps);
   store.CallIndex = QString(kIndexSep);
   store.Records.clear();
+  store.SkippedLines.clear();
 
   auto fail = [&](ReadResult r) {
     store.ResetHeader(seps);
@@ -373,8 +373,15 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       const int thisLine = lineNo;
       lineNo += 1 + int(std::count(line.begin(), line.end(), '\n'));
       pos = cr + 2;
-      if (lineLength <= 15)
+      // A line that holds something but no QSO is named when the log is opened.
+      auto skip = [&] {
+        if (!line.trimmed().isEmpty())
+          store.SkippedLines.push_back(thisLine);
+      };
+      if (lineLength <= 15) {
+        skip();
         continue;
+      }
       const QByteArrayView body = line.first(line.size() - 1);
       // Fields are a few bytes long: one pass over the line finds them
       // faster than a search call per field.
@@ -393,8 +400,10 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       if (count < 20)
         parts[count] = QByteArrayView(bytesOfLine + start, bodySize - start);
       ++count;
-      if (count < 16)
+      if (count < 16) {
+        skip();
         continue;
+      }
       const int n = int(store.Records.size());
       QsoRecord r;
       auto part = [&](int k) { return k < count && k < 20 ? parts[k] : QByteArrayView(); };
@@ -460,129 +469,30 @@ ReadResult ReadLogFile(LogStore& store, const QString& path, Prompter& prompter,
     store.CallIndex = QString(kIndexSep);
     return ReadResult::Cancelled;
   }
+  const DiskStamp stamp = DiskStamp::Of(path, bytes);
   const ReadResult r = ParseLogBytes(store, std::move(bytes), prompter, seps, path);
   if (r == ReadResult::Refused)
     prompter.message(RefusedLogText(path), Icon::Critical, Buttons::Ok);
-  if (r == ReadResult::Loaded)
+  if (r == ReadResult::Loaded) {
     store.FilePath = path;
+    store.Disk = stamp;
+  }
   return r;
 }
 
-QString FileErrorReason(int errnum) {
-  switch (errnum) {
-  case ENOSPC:
-  case EDQUOT:
-    return QStringLiteral("Der Datenträger ist voll");
-  case EFBIG:
-    return QStringLiteral("Die Datei ist zu groß");
-  case EACCES:
-  case EPERM:
-    return QStringLiteral("Zugriff verweigert");
-  case EROFS:
-    return QStringLiteral("Der Datenträger ist schreibgeschützt");
-  case ENOENT:
-  case ENOTDIR:
-    return QStringLiteral("Der Ordner existiert nicht");
-  case EIO:
-    return QStringLiteral("Ein-/Ausgabefehler");
-  default:
-    return QString::fromLocal8Bit(std::strerror(errnum));
-  }
+QString LogChangedOnDiskText(const QString& path) {
+  return QStringLiteral("Die Logdatei\n%1\nwurde außerhalb des Programms geändert.\n\n"
+                        "Es wurde nichts geschrieben, damit diese Änderung nicht verloren geht. "
+                        "Bitte das Log neu laden (\"Log Öffnen\").")
+      .arg(path);
 }
 
-QString TempFileSuffixPattern() { return QStringLiteral("\\.[A-Za-z0-9]{6}"); }
-
-std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-  // A link is followed, so the file it points to is replaced, not the link.
-  QString target = path;
-  const QFileInfo info(path);
-  if (info.isSymLink())
-    target = info.symLinkTarget();
-
-  const QByteArray native = QFile::encodeName(target);
-  QByteArray temp = native + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0)
-    return FileErrorReason(errno);
-  auto failed = [&](int errnum) -> std::optional<QString> {
-    if (fd >= 0)
-      ::close(fd);
-    ::unlink(temp.constData());
-    return FileErrorReason(errnum);
-  };
-
-  // The new file gets the old one's permissions, a new one the usual ones.
-  struct stat old {};
-  mode_t mode;
-  if (::stat(native.constData(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+bool SaveLog(LogStore& store, Prompter& prompter) {
+  if (!store.Disk.stillOnDisk(store.FilePath)) {
+    prompter.message(LogChangedOnDiskText(store.FilePath), Icon::Warning, Buttons::Ok);
+    return false;
   }
-  if (::fchmod(fd, mode) != 0)
-    return failed(errno);
-
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return failed(errno);
-    }
-    if (n == 0)
-      return failed(ENOSPC);
-    p += n;
-    left -= n;
-  }
-  if (::fdatasync(fd) != 0)
-    return failed(errno);
-  const int closed = ::close(fd);
-  if (closed != 0) {
-    const int errnum = errno;
-    ::unlink(temp.constData());
-    return FileErrorReason(errnum);
-  }
-  if (::rename(temp.constData(), native.constData()) != 0) {
-    const int errnum = errno;
-    ::unlink(temp.constData());
-    return FileErrorReason(errnum);
-  }
-  return std::nullopt;
-}
-
-int RemoveLeftoverTempFiles(const QString& path) {
-  const QFileInfo info(path);
-  const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-                                    TempFileSuffixPattern() + QStringLiteral("$"));
-  int removed = 0;
-  const QDir folder = info.absoluteDir();
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-    if (leftover.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
-      ++removed;
-  return removed;
-}
-
-QByteArray ReadFileBytes(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError)
-    throw VkError(QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).").arg(path, f.errorString()));
-  return bytes;
-}
-
-void SaveFileAtomically(const QString& path, const QByteArray& bytes) {
-  if (const std::optional<QString> why = WriteFileAtomically(path, bytes))
-    throw VkError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden (%2).").arg(path, *why));
-}
-
-bool SaveLog(const LogStore& store, Prompter& prompter) {
-  return RunStep(prompter, [&] { SaveFileAtomically(store.FilePath, store.LogBytes()); });
+  return RunStep(prompter, [&] { SaveLogFileAtomically(store.FilePath, store.LogBytes(), &store.Disk); });
 }
 
 } // namespace vk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/filewrite.h"
 #include "core/logstore.h"
 #include "core/prompter.h"
 #include "core/separators.h"
@@ -43,34 +44,14 @@ QString ErrorInLine(const QString& description, const QString& path, int line);
 // the given index from; 0 when there is none.
 int FileLineOfRecord(const QByteArray& bytes, int index);
 
-// Writes the bytes as the whole content of the file: a temporary file in the same
-// folder (the file's name and a dot and six letters or digits), written out to
-// the disk and renamed over the old one only when every write succeeded, so the
-// old file stays whole when anything fails (a full disk included). Returns the
-// reason (German, for a message) when it failed.
-std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray& bytes);
-
-// The same; throws VkError naming the file and the reason.
-void SaveFileAtomically(const QString& path, const QByteArray& bytes);
-
-// The whole content of a file; throws VkError naming the file and the reason
-// when it cannot be opened or read.
-QByteArray ReadFileBytes(const QString& path);
-
-// The suffix of the temporary files the atomic write makes, as a regular
-// expression, for removing those a killed program left behind.
-QString TempFileSuffixPattern();
-
-// Removes the temporary files of `path` that a save interrupted between writing
-// and renaming left behind (the open log's, when it is opened). Returns how many.
-int RemoveLeftoverTempFiles(const QString& path);
-
-// The German description of a system error number ("Der Datenträger ist voll"
-// for a full disk).
-QString FileErrorReason(int errnum);
+// The message when the log file was changed by somebody else since the program
+// read or wrote it.
+QString LogChangedOnDiskText(const QString& path);
 
 // Write-through save of the store's text to its file under the common error box.
-// Returns false when the user cancelled.
-bool SaveLog(const LogStore& store, Prompter& prompter);
+// Writes nothing when the file on disk is no longer what the store last read or
+// wrote (another program changed it): says so and returns false. Returns false
+// when the user cancelled too.
+bool SaveLog(LogStore& store, Prompter& prompter);
 
 } // namespace vk

@@ -22,6 +22,8 @@ void LogStore::Clear(const DateTimeSeparators& seps) {
   CallIndex = QString(kIndexSep);
   m_logBytes.clear();
   FilePath.clear();
+  Disk = {};
+  SkippedLines.clear();
 }
 
 qsizetype LogStore::FindCallFrom(QStringView call, qsizetype start) const {

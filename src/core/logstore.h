@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/filewrite.h"
 #include "core/qsorecord.h"
 #include "core/separators.h"
 #include "core/stationheader.h"
@@ -36,6 +37,11 @@ public:
 
   // Full path of the open log file; empty when no log is open.
   QString FilePath;
+  // The file as it was last read or written, to find changes made by others.
+  DiskStamp Disk;
+  // File line numbers (from 1) of the lines the reader skipped because they
+  // hold no QSO; they stay in the file until the next full rewrite.
+  std::vector<int> SkippedLines;
 
   // The text of the log file in the file's own bytes (Windows-1252, CR LF).
   const QByteArray& LogBytes() const { return m_logBytes; }

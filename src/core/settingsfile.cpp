@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -70,8 +72,6 @@ struct SettingsFile::Content {
   }
 };
 
-bool SettingsFile::exists() const { return !m_path.isEmpty() && QFileInfo(m_path).isFile(); }
-
 void SettingsFile::beep() const {
   if (m_prompter)
     m_prompter->beep();
@@ -83,7 +83,38 @@ void SettingsFile::fail(const QString& text, int code) const {
                         Buttons::Ok, DefaultButton::First, QStringLiteral("Fehler"));
 }
 
+namespace {
+
+// The settings files with a batch running: their collected lines, and whether
+// anything was written to them.
+struct Batch {
+  int depth = 0;
+  bool loaded = false;
+  bool dirty = false;
+  std::vector<QString> lines;
+};
+
+QHash<QString, Batch>& Batches() {
+  static QHash<QString, Batch> batches;
+  return batches;
+}
+
+} // namespace
+
+bool SettingsFile::exists() const {
+  if (m_path.isEmpty())
+    return false;
+  if (const auto it = Batches().constFind(m_path); it != Batches().cend() && it->loaded)
+    return true;
+  return QFileInfo(m_path).isFile();
+}
+
 bool SettingsFile::load(Content& content, const QString& errorText) const {
+  Batch* batch = Batches().contains(m_path) ? &Batches()[m_path] : nullptr;
+  if (batch && batch->loaded) {
+    content.lines = batch->lines;
+    return true;
+  }
   QFile f(m_path);
   if (!f.open(QIODevice::ReadOnly)) {
     fail(errorText, int(f.error()));
@@ -105,10 +136,20 @@ bool SettingsFile::load(Content& content, const QString& errorText) const {
     content.lines.push_back(line);
     start = nl + 1;
   }
+  if (batch) {
+    batch->lines = content.lines;
+    batch->loaded = true;
+  }
   return true;
 }
 
 bool SettingsFile::store(const Content& content, const QString& errorText) const {
+  if (const auto it = Batches().find(m_path); it != Batches().end()) {
+    it->lines = content.lines;
+    it->loaded = true;
+    it->dirty = true;
+    return true;
+  }
   QString text;
   for (const QString& line : content.lines)
     text += line + QStringLiteral("\r\n");
@@ -149,11 +190,15 @@ int SettingsFile::ReadNumber(const QString& section, const QString& key) const {
     negative = v[i] == QLatin1Char('-');
     ++i;
   }
+  // A number beyond the integer range counts as invalid, as a text does: no
+  // window position, index or count is ever that large.
   qint64 n = 0;
-  for (; i < v.size() && v[i] >= QLatin1Char('0') && v[i] <= QLatin1Char('9'); ++i)
-    n = (n * 10 + (v[i].unicode() - '0')) & 0xFFFFFFFF;
-  const auto u = static_cast<quint32>(n);
-  return negative ? -static_cast<int>(u) : static_cast<int>(u);
+  for (; i < v.size() && v[i] >= QLatin1Char('0') && v[i] <= QLatin1Char('9'); ++i) {
+    n = n * 10 + (v[i].unicode() - '0');
+    if (n > std::numeric_limits<int>::max())
+      return 0;
+  }
+  return negative ? -static_cast<int>(n) : static_cast<int>(n);
 }
 
 QString SettingsFile::ReadText(const QString& section, const QString& key) const {
@@ -245,6 +290,32 @@ void SettingsFile::DeleteSection(const QString& section) const {
     return;
   c.lines.erase(c.lines.begin() + h, c.lines.begin() + c.sectionEnd(h));
   store(c, IniDeleteError());
+}
+
+} // namespace vk
+
+namespace vk {
+
+SettingsBatch::SettingsBatch(const SettingsFile& file) : m_file(file) {
+  if (m_file.m_path.isEmpty())
+    return;
+  Batch& b = Batches()[m_file.m_path];
+  m_outermost = b.depth++ == 0;
+}
+
+SettingsBatch::~SettingsBatch() {
+  if (m_file.m_path.isEmpty())
+    return;
+  const auto it = Batches().find(m_file.m_path);
+  if (it == Batches().end() || --it->depth > 0)
+    return;
+  const Batch b = *it;
+  Batches().erase(it);
+  if (!m_outermost || !b.dirty)
+    return;
+  SettingsFile::Content content;
+  content.lines = b.lines;
+  m_file.store(content, IniWriteError());
 }
 
 } // namespace vk

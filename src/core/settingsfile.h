@@ -47,9 +47,26 @@ private:
   bool store(const Content& content, const QString& errorText) const;
   void beep() const;
   void fail(const QString& text, int code) const;
+  friend class SettingsBatch;
 
   QString m_path;
   Prompter* m_prompter = nullptr;
+};
+
+// Collects every write to one settings file while it lives and writes the file
+// once at its end (the saves at exit): a full disk then shows one message, not
+// one per key. Reads in between see the collected values. Batches of the same
+// file nest; the outermost one writes.
+class SettingsBatch {
+public:
+  explicit SettingsBatch(const SettingsFile& file);
+  ~SettingsBatch();
+  SettingsBatch(const SettingsBatch&) = delete;
+  SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+  SettingsFile m_file;
+  bool m_outermost = false;
 };
 
 // The error texts of the settings operations.

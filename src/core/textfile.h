@@ -28,7 +28,8 @@ void AddDistinctCall(QStringList& calls, const QString& call);
 QString SavedFileQuestion(const QString& path);
 
 // Writes the lines as a text file under the common error box and asks whether
-// to open it. Returns false when the write was cancelled.
+// to open it. A path that names an open log is refused with a message. Returns
+// false when nothing was written.
 bool WriteTextAndOffer(Prompter& prompter, const QString& path, const std::function<QStringList()>& build,
                        const OpenFileFn& open);
 

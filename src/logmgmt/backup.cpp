@@ -23,13 +23,13 @@ const QString kAlt = QStringLiteral(".ALT");
 void RemoveFile(const QString& path) {
   QFile f(path);
   if (!f.remove())
-    throw VkError(QStringLiteral("Die Datei %1 kann nicht gelöscht werden (%2).").arg(path, f.errorString()));
+    throw VkError(QStringLiteral("Die Datei %1 kann nicht gelöscht werden (%2).").arg(path, LastFileErrorReason()));
 }
 
 void RenameFile(const QString& from, const QString& to) {
   QFile f(from);
   if (!f.rename(to))
-    throw VkError(QStringLiteral("Die Datei %1 kann nicht umbenannt werden (%2).").arg(from, f.errorString()));
+    throw VkError(QStringLiteral("Die Datei %1 kann nicht umbenannt werden (%2).").arg(from, LastFileErrorReason()));
 }
 
 // Whether the bytes hold a log's header up to its end mark.
@@ -174,16 +174,38 @@ bool AdditionalBackup(Session& session, const FreeSpaceQuery& freeSpace) {
                    WithTrailingSlash(session.additionalBackupFolder) + session.CurrentLogName, freeSpace);
 }
 
-std::optional<QString> KeepReplacedLog(Session& session, const QString& path) {
-  const QString stamp = session.clock->now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  const QString base = session.folders.backupFolder + QFileInfo(path).fileName() + QLatin1Char('.') + stamp;
+std::optional<QString> KeepCopyOfLog(Prompter& prompter, const QString& backupFolder, const QString& path,
+                                     const QDateTime& now) {
+  QByteArray bytes;
+  if (!RunStep(prompter, [&] { bytes = ReadFileBytes(path); }))
+    return std::nullopt;
+  const QString name = QFileInfo(path).fileName();
+  const QString folder = WithTrailingSlash(backupFolder);
+  // A copy with these very bytes is there already (the log was opened before
+  // and not rewritten since): no second one.
+  const QDir dir(folder);
+  for (const QString& other : dir.entryList({name + QStringLiteral(".*")}, QDir::Files, QDir::Name | QDir::Reversed)) {
+    const QFileInfo info(dir.filePath(other));
+    if (info.size() != bytes.size() || other.endsWith(kAlt))
+      continue;
+    QFile f(info.filePath());
+    if (f.open(QIODevice::ReadOnly) && f.readAll() == bytes)
+      return info.filePath();
+  }
+  const QString base = folder + name + QLatin1Char('.') + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString copy = base;
   for (int n = 2; QFileInfo::exists(copy); ++n)
     copy = base + QLatin1Char('-') + QString::number(n);
-  const bool kept = RunStep(*session.prompter, [&] { SaveFileAtomically(copy, ReadFileBytes(path)); });
-  if (!kept)
+  if (!RunStep(prompter, [&] {
+        QDir().mkpath(folder);
+        SaveFileAtomically(copy, bytes);
+      }))
     return std::nullopt;
   return copy;
+}
+
+std::optional<QString> KeepReplacedLog(Session& session, const QString& path) {
+  return KeepCopyOfLog(*session.prompter, session.folders.backupFolder, path, session.clock->now());
 }
 
 std::optional<int> CountLogQsos(const Session& session, const QString& path) {

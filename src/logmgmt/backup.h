@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -53,6 +54,10 @@ bool AdditionalBackup(Session& session, const FreeSpaceQuery& freeSpace = FreeSp
 // operator removes it. Failures show the common error box; returns the copy's
 // path, or nullopt when the operator cancelled there.
 std::optional<QString> KeepReplacedLog(Session& session, const QString& path);
+// The same for any backup folder and time; a copy in the folder that holds the
+// same bytes already is returned instead of making another.
+std::optional<QString> KeepCopyOfLog(Prompter& prompter, const QString& backupFolder, const QString& path,
+                                     const QDateTime& now);
 
 // How many QSOs the log file holds, read as the program reads logs; nullopt
 // when it is no log the program can read.

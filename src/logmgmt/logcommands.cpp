@@ -15,16 +15,21 @@ QString LogFileFaultyText(const QString& path) { return RefusedLogText(path); }
 
 QString ProgramMustEndText() { return QStringLiteral("VelkaKDRW muss beendet werden."); }
 
-bool ReloadLog(Session& session, const QString& fileName) {
+bool ReloadLog(Session& session, const QString& fileName, std::shared_ptr<LogLock> lock) {
+  const QString path = session.folders.logsFolder + fileName;
+  if (!lock)
+    lock = LockLogForOpening(session.logLock, path, *session.prompter);
+  if (!lock)
+    return false;
   LogStore fresh;
   fresh.Clear(session.seps);
-  const QString path = session.folders.logsFolder + fileName;
   if (ReadWholeLog(fresh, path, session.districts, *session.prompter, session.seps) != ReadResult::Loaded)
     return false;
   RemoveLeftoverTempFiles(path);
   ResetTallies(session.tally, session.districts);
   session.store = std::move(fresh);
   session.CurrentLogName = fileName;
+  session.logLock = std::move(lock);
   MendCutLastLine(session);
   return true;
 }
@@ -36,8 +41,25 @@ QString CutLastLineText(const QString& path, int line, const QString& copy) {
       .arg(path, copy);
 }
 
+QString SkippedLinesText(const QString& path, const std::vector<int>& lines, const QString& copy, bool rewritten) {
+  QStringList numbers;
+  for (int line : lines)
+    numbers << QString::number(line);
+  const QString which =
+      lines.size() == 1 ? QStringLiteral("Die Zeile %1 der Datei\n%2\nist kein QSO und wurde nicht geladen.\n\n")
+                        : QStringLiteral("Die Zeilen %1 der Datei\n%2\nsind keine QSOs und wurden nicht geladen.\n\n");
+  const QString kept = rewritten ? QStringLiteral("Die Datei wurde unverändert als\n%1\naufbewahrt und ohne "
+                                                  "diese Zeilen neu geschrieben.")
+                                 : QStringLiteral("Die Datei wurde unverändert als\n%1\naufbewahrt; beim nächsten "
+                                                  "Neuschreiben des Logs fallen diese Zeilen weg.");
+  return which.arg(numbers.join(QStringLiteral(", ")), path) + kept.arg(copy);
+}
+
 bool MendCutLastLine(Session& session) {
   if (session.CurrentLogName.isEmpty())
+    return false;
+  const std::vector<int> skipped = session.store.SkippedLines;
+  if (skipped.empty())
     return false;
   const QString path = session.currentLogPath();
   QByteArray bytes;
@@ -47,27 +69,25 @@ bool MendCutLastLine(Session& session) {
       return false;
     bytes = f.readAll();
   }
-  static const QByteArray endHead("[ENDHEAD:]\r\n");
-  const qsizetype head = bytes.indexOf(endHead);
-  if (head < 0 || bytes.endsWith("\r\n"))
-    return false;
-  const qsizetype lastStart = bytes.lastIndexOf("\r\n") + 2;
-  if (lastStart < head + endHead.size() || bytes.mid(lastStart).trimmed().isEmpty())
-    return false;
-  // A last line the reader took as a QSO is kept; it only gets its CR LF.
+  // A last line a write cut short (no CR LF, no QSO) would stand in front of
+  // every QSO appended later: the log is rewritten without it at once. Other
+  // lines that hold no QSO stay in the file until its next full rewrite.
   const int lastLine = 1 + int(bytes.count('\n'));
-  const int records = int(session.store.Records.size());
-  if (records > 0 && FileLineOfRecord(bytes, records - 1) == lastLine)
-    return false;
+  const bool cut = !bytes.endsWith("\r\n") && skipped.back() == lastLine;
 
   const std::optional<QString> copy = KeepReplacedLog(session, path);
   if (!copy)
     return false;
-  BuildLogText(session.store, false, session.clock->now().date().year());
-  if (!RunStep(*session.prompter, [&] { SaveFileAtomically(path, session.store.LogBytes()); }))
-    return false;
-  session.prompter->message(CutLastLineText(path, lastLine, *copy), Icon::Information, Buttons::Ok);
-  return true;
+  if (cut) {
+    BuildLogText(session.store, false, session.clock->now().date().year());
+    if (!SaveLog(session.store, *session.prompter))
+      return false;
+    session.store.SkippedLines.clear();
+  }
+  const QString text =
+      cut && skipped.size() == 1 ? CutLastLineText(path, lastLine, *copy) : SkippedLinesText(path, skipped, *copy, cut);
+  session.prompter->message(text, Icon::Information, Buttons::Ok);
+  return cut;
 }
 
 namespace {
@@ -98,9 +118,14 @@ LogCommandResult MnNeuesLog(Session& session, const LogCommandWindows& windows) 
       break;
     }
     }
+    // A log another program has open stays closed here; the open log stays.
+    std::shared_ptr<LogLock> lock =
+        LockLogForOpening(session.logLock, session.folders.logsFolder + name, *session.prompter);
+    if (!lock)
+      return LogCommandResult::Unchanged;
     // Recorded as the last log only once it loaded, so a damaged file is not
     // opened again at every start.
-    if (ReloadLog(session, name)) {
+    if (ReloadLog(session, name, lock)) {
       WriteLastLogName(session, name);
       return LogCommandResult::Reloaded;
     }
@@ -115,9 +140,18 @@ LogCommandResult MnOpenLog(Session& session, const LogCommandWindows& windows) {
     // not stay the last log, or every later start runs into it.
     const QString lastBefore = LastLogName(session);
     const std::optional<QString> chosen = windows.chooseLog ? windows.chooseLog() : std::nullopt;
-    if (!chosen || chosen->isEmpty() || *chosen == session.CurrentLogName)
+    if (!chosen || chosen->isEmpty())
       return LogCommandResult::Unchanged;
-    if (ReloadLog(session, *chosen)) {
+    // The open log is read again only when somebody else changed its file.
+    if (*chosen == session.CurrentLogName && session.store.Disk.stillOnDisk(session.currentLogPath()))
+      return LogCommandResult::Unchanged;
+    std::shared_ptr<LogLock> lock =
+        LockLogForOpening(session.logLock, session.folders.logsFolder + *chosen, *session.prompter);
+    if (!lock) {
+      WriteLastLogName(session, lastBefore);
+      return LogCommandResult::Unchanged;
+    }
+    if (ReloadLog(session, *chosen, lock)) {
       WriteLastLogName(session, *chosen);
       return LogCommandResult::Reloaded;
     }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/loglock.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace vk {
 
@@ -13,15 +17,19 @@ struct Session;
 // when the file is accepted does it replace the open log: the store is swapped,
 // the tallies are reset, `CurrentLogName` is set. A refused or unreadable file
 // leaves the open log, its tallies and `CurrentLogName` exactly as they were.
-bool ReloadLog(Session& session, const QString& fileName);
+// The lock on the log is taken first (`lock`, or a new one): a log that another
+// program has open is not read (the message says who has it).
+bool ReloadLog(Session& session, const QString& fileName, std::shared_ptr<LogLock> lock = {});
 
-// After the open log was loaded: a last line a write cut short (it has no CR LF
-// and is no QSO the reader took, "...¶01.05.2") would stay in the file in front
-// of every QSO appended later. The file as it was is kept in the backup folder
-// (KeepReplacedLog), the log is rewritten from memory and the operator is told
-// which line went and where the original lies. Returns true when it rewrote.
+// After the open log was loaded: lines the reader skipped because they hold no
+// QSO are named once, and the file as it was is kept in the backup folder
+// (KeepReplacedLog) before anything rewrites it. A last line a write cut short
+// (it has no CR LF and is no QSO, "...¶01.05.2") would stay in the file in front
+// of every QSO appended later: the log is rewritten from memory at once. Returns
+// true when it rewrote.
 bool MendCutLastLine(Session& session);
 QString CutLastLineText(const QString& path, int line, const QString& copy);
+QString SkippedLinesText(const QString& path, const std::vector<int>& lines, const QString& copy, bool rewritten);
 
 // The message after a refused file, with Retry and Cancel.
 QString LogFileFaultyText(const QString& path);

@@ -3,10 +3,11 @@
 #include "core/codepage.h"
 #include "core/datafolder.h"
 #include "core/errorbox.h"
+#include "core/filenames.h"
+#include "core/filewrite.h"
 #include "core/logstore.h"
 #include "core/vkerror.h"
 #include "session/session.h"
-#include "core/filenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,7 +197,7 @@ void LogNewOpenLogic::renameSelected(const QList<int>& rows) {
     const bool done = RunStep(p, [&] {
       QFile f(logsPath(old));
       if (!f.rename(logsPath(renamed)))
-        throw VkError(QStringLiteral("Die Datei %1 kann nicht umbenannt werden (%2).").arg(old, f.errorString()));
+        throw VkError(QStringLiteral("Die Datei %1 kann nicht umbenannt werden (%2).").arg(old, LastFileErrorReason()));
     });
     if (!done)
       break;
@@ -225,7 +226,7 @@ void LogNewOpenLogic::deleteSelected(const QList<int>& rows) {
     const bool done = RunStep(p, [&] {
       QFile f(logsPath(name));
       if (!f.remove())
-        throw VkError(QStringLiteral("Die Datei %1 kann nicht gelöscht werden (%2).").arg(name, f.errorString()));
+        throw VkError(QStringLiteral("Die Datei %1 kann nicht gelöscht werden (%2).").arg(name, LastFileErrorReason()));
     });
     if (!done)
       break;
@@ -266,7 +267,8 @@ void LogNewOpenLogic::copySelected(const QList<int>& rows) {
       const bool removed = RunStep(p, [&] {
         QFile f(dest);
         if (!f.remove())
-          throw VkError(QStringLiteral("Die Datei %1 kann nicht gelöscht werden (%2).").arg(dest, f.errorString()));
+          throw VkError(
+              QStringLiteral("Die Datei %1 kann nicht gelöscht werden (%2).").arg(dest, LastFileErrorReason()));
       });
       if (!removed) {
         refresh();

@@ -1,6 +1,7 @@
 #include "net/http.h"
 
 #include "core/codepage.h"
+#include "core/filewrite.h"
 #include "core/programinfo.h"
 #include "net/offthread.h"
 
@@ -109,7 +110,7 @@ UploadResult UploadLogFile(const QString& server, const QString& requestPath, co
   UploadResult result;
   QFile file(localPath);
   if (!file.open(QIODevice::ReadOnly)) {
-    result.error = file.errorString();
+    result.error = LastFileErrorReason();
     return result;
   }
   const QByteArray body = UploadRequestBody(file.readAll(), localPath);

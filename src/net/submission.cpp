@@ -4,6 +4,7 @@
 #include "core/errorbox.h"
 #include "core/logfile.h"
 #include "core/logrows.h"
+#include "core/networkcommand.h"
 #include "exchange/exportcommand.h"
 #include "net/cabrillocheck.h"
 
@@ -26,7 +27,7 @@ QString AbortedForAuthor() {
 QByteArray ReadWholeFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
-    throw VkError(f.errorString());
+    throw VkError(LastFileErrorReason());
   return f.readAll();
 }
 
@@ -155,6 +156,10 @@ void LogSubmission::panel(const QString& text) const {
 }
 
 SubmitOutcome LogSubmission::SubmitLog(const QString& logPath, const std::vector<int>& displayOrder, bool confirm) {
+  // Timers tick while a network command waits: none starts a second one.
+  if (NetworkCommandRunning())
+    return {};
+  const NetworkCommandScope running;
   Prompter& p = *m_s.prompter;
   if (confirm && p.message(QStringLiteral("Soll das aktuelle Log jetzt eingesendet werden?\n\n"
                                           "Es ist eine Internetverbindung erforderlich!"),
@@ -162,8 +167,15 @@ SubmitOutcome LogSubmission::SubmitLog(const QString& logPath, const std::vector
     return {};
 
   const QString file = SubmissionCabrilloPath(logPath);
+  // A log named like its Cabrillo file ("t.log") would be deleted and
+  // overwritten by it.
+  if (IsSameFile(file, logPath) || ProtectedLogAt(file)) {
+    const QString text = CannotWriteText(file, IsOpenLogReason());
+    p.message(text, Icon::Critical, Buttons::Ok);
+    return {SubmitResult::WriteFailed, text};
+  }
   if (!RunStep(p, [&] { RemoveFile(file); }))
-    return {};
+    return {SubmitResult::WriteFailed, {}};
   if (RowsInOrder(m_s.store, displayOrder).empty()) {
     const QString text = NoEntriesText() + QStringLiteral("\nEinsenden abgebrochen!");
     p.message(text, Icon::Information, Buttons::Ok);
@@ -180,7 +192,7 @@ SubmitOutcome LogSubmission::SubmitLog(const QString& logPath, const std::vector
     });
     if (!written) {
       panel({});
-      return {};
+      return {SubmitResult::WriteFailed, {}};
     }
     if (!reachable()) {
       panel({});
@@ -207,6 +219,10 @@ SubmitOutcome LogSubmission::MnLogHochladen() {
 }
 
 SubmitOutcome LogSubmission::SubmitCabrilloFile(const QString& file, bool confirm) {
+  // Timers tick while a network command waits: none starts a second one.
+  if (NetworkCommandRunning())
+    return {};
+  const NetworkCommandScope running;
   Prompter& p = *m_s.prompter;
   if (confirm && p.message(QStringLiteral("Soll das Cabrillo-Log wirklich eingesendet werden?\n\n"
                                           "Es ist eine Internetverbindung erforderlich!"),
@@ -278,6 +294,10 @@ SubmitOutcome LogSubmission::finishUpload(const QString& file, const QString& md
 }
 
 SubmitOutcome LogSubmission::MnLogServerUploadTest() {
+  // Timers tick while a network command waits: none starts a second one.
+  if (NetworkCommandRunning())
+    return {};
+  const NetworkCommandScope running;
   Prompter& p = *m_s.prompter;
   const ServerSettings server = this->server();
   const QString file = m_s.folders.tmpFolder + QStringLiteral("TESTCALL.LOG");

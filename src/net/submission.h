@@ -52,7 +52,8 @@ QString ServerTestFailedText();
 QString ServerTestPassedText();
 
 enum class SubmitResult {
-  Cancelled,     // the operator said no, or cancelled an error box
+  Cancelled,     // the operator said no
+  WriteFailed,   // the Cabrillo file could not be written (the error box was cancelled)
   NoEntries,     // the log holds no QSO
   Unreachable,   // the server does not answer
   ChecksumError, // the checksum could not be computed

@@ -1,6 +1,7 @@
 #include "net/updater.h"
 
 #include "core/errorbox.h"
+#include "core/networkcommand.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -128,6 +129,7 @@ bool Updater::isProgramBuild(const QString& file) const {
 }
 
 Updater::CheckResult Updater::check() {
+  const NetworkCommandScope running;
   Prompter& p = *m_s.prompter;
   if (!m_splash)
     banner(UpdateBannerPing());
@@ -194,6 +196,7 @@ Updater::CheckResult Updater::check() {
 }
 
 Updater::InstallResult Updater::install(const std::vector<bool>& ticked) {
+  const NetworkCommandScope running;
   Prompter& p = *m_s.prompter;
   if (m_entries.empty() || m_offers.empty()) {
     p.message(UpdateNothingToDownloadText(), Icon::Information, Buttons::Ok);

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/datafolder.h"
 #include "core/districts.h"
+#include "core/loglock.h"
 #include "core/logstore.h"
 #include "core/prompter.h"
 #include "core/separators.h"
@@ -11,6 +12,8 @@
 #include "scoring/tally.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace vk {
 
@@ -38,6 +41,8 @@ struct Session {
   // File name of the open log inside the logs folder; empty when none is open.
   QString CurrentLogName;
   QString currentLogPath() const { return folders.logsFolder + CurrentLogName; }
+  // The lock on the open log: no other program or command writes it meanwhile.
+  std::shared_ptr<LogLock> logLock;
 
   WindowRegistry windows;
 

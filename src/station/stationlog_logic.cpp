@@ -539,7 +539,7 @@ StationLogLogic::SaveResult StationLogLogic::save(StationForm& form, const QStri
   bool written = false;
   if (m_mode == StationLogMode::Settings) {
     BuildLogText(m_s.store, false, year);
-    written = RunStep(p, [&] { SaveFileAtomically(path, m_s.store.LogBytes()); });
+    written = SaveLog(m_s.store, p);
   } else {
     // A log file of that name (the open log's too) is kept under a name of its
     // own in the backup folder before the new log replaces it.
@@ -550,7 +550,7 @@ StationLogLogic::SaveResult StationLogLogic::save(StationForm& form, const QStri
     fresh.Clear(m_s.seps);
     fresh.Header = h;
     BuildLogText(fresh, false, year);
-    written = RunStep(p, [&] { SaveFileAtomically(path, fresh.LogBytes()); });
+    written = RunStep(p, [&] { SaveLogFileAtomically(path, fresh.LogBytes()); });
   }
   if (!written)
     return SaveResult{false, StationFocus::None};

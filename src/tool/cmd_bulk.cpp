@@ -1,6 +1,7 @@
 // vkdrz bulk: one change of many QSOs as the window "Log nachträglich ändern"
 // does it (one apply, then save), without its questions.
 #include "logmgmt/bulkchange.h"
+#include "logmgmt/editentry.h"
 #include "tool/toolsession.h"
 
 #include <array>
@@ -38,6 +39,16 @@ int Bulk(const QStringList& argv, ToolContext& ctx) {
       return Usage(); // one change per call
     unit = u.unit;
     value = a->value(QString::fromLatin1(u.name));
+  }
+  // The operator is typed as into the edit window's operator field: a
+  // character that field refuses is refused here too.
+  if (unit == BulkUnit::OpCall) {
+    const auto typed = TypeIntoEditField(EditField::OpCall, value, ctx.seps);
+    if (!typed) {
+      PrintErr(QStringLiteral("Ungültiger Wert für --op: %1").arg(value));
+      return kExitUsage;
+    }
+    value = *typed;
   }
   const bool from = a->has(QStringLiteral("--from"));
   const bool to = a->has(QStringLiteral("--to"));

@@ -57,7 +57,7 @@ int Result(const QStringList& argv, ToolContext& ctx) { return Export(argv, ctx,
 } // namespace
 
 VK_TOOL_COMMAND("cabrillo", "cabrillo LOG [--districts DATEI] [-o AUSGABE]", Cabrillo);
-VK_TOOL_COMMAND("adif", "adif LOG [-o AUSGABE]", Adif);
+VK_TOOL_COMMAND("adif", "adif LOG [--districts DATEI] [-o AUSGABE]", Adif);
 VK_TOOL_COMMAND("result", "result LOG [--districts DATEI] [-o AUSGABE]", Result);
 
 } // namespace vk::tool

@@ -32,7 +32,7 @@ int Import(const QStringList& argv, ToolContext& ctx) {
   LogStore store;
   DistrictTable districts;
   ScoreTally tally;
-  if (!LoadAndCount(logPath, a->districts(), store, districts, tally, ctx))
+  if (!LockForChange(logPath, ctx) || !LoadAndCount(logPath, a->districts(), store, districts, tally, ctx))
     return ctx.loadFailure;
   store.FilePath = logPath;
   if (!QFileInfo(adifPath).isFile()) {

@@ -63,11 +63,11 @@ int Check(const QStringList& argv, ToolContext& ctx) {
 }
 
 int Rebuild(const QStringList& argv, ToolContext& ctx) {
-  const auto a = ParseToolArgs(argv, {QStringLiteral("-o")});
+  const auto a = ParseToolArgs(argv, {QStringLiteral("-o"), QStringLiteral("--districts")});
   if (!a)
     return Usage();
   LogStore store;
-  if (!LoadLog(a->positional[0], store, ctx))
+  if (!LoadLog(a->positional[0], store, ctx, a->districts()))
     return ctx.loadFailure;
   BuildLogText(store, true);
   return WriteOut(a->output(), store.LogBytes()) ? kExitOk : kExitUsage;
@@ -77,6 +77,6 @@ int Rebuild(const QStringList& argv, ToolContext& ctx) {
 
 VK_TOOL_COMMAND("score", "score LOG [--districts DATEI]", Score);
 VK_TOOL_COMMAND("check", "check LOG [--districts DATEI]", Check);
-VK_TOOL_COMMAND("rebuild", "rebuild LOG [-o AUSGABE]", Rebuild);
+VK_TOOL_COMMAND("rebuild", "rebuild LOG [--districts DATEI] [-o AUSGABE]", Rebuild);
 
 } // namespace vk::tool

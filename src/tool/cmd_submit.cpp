@@ -48,7 +48,7 @@ int Report(const SubmitOutcome& r) {
   }
   if (!r.message.isEmpty())
     PrintErr(r.message);
-  return kExitRefused;
+  return r.result == SubmitResult::WriteFailed ? kExitUsage : kExitRefused;
 }
 
 int Submit(const QStringList& argv, ToolContext& ctx) {

@@ -13,7 +13,7 @@ struct DrawCommandInfo {
 };
 
 inline constexpr DrawCommandInfo kMapCommand{"map", "map LOG [--view 0-8] [--districts DATEI] -o BILD.png"};
-inline constexpr DrawCommandInfo kPrintCommand{"print", "print LOG -o DATEI.pdf"};
+inline constexpr DrawCommandInfo kPrintCommand{"print", "print LOG [--districts DATEI] -o DATEI.pdf"};
 inline constexpr DrawCommandInfo kDistrictsCommand{"districts", "districts [--districts DATEI] -o DATEI.pdf"};
 
 // The file name of the drawing program, in the folder of vkdrz.

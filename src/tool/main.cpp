@@ -5,6 +5,7 @@
 // VK_TOOL_DRAWING from the files in draw/): vkdrz hands the commands that
 // draw over to it, so every other command runs without Qt's GUI libraries.
 #include "core/allocator.h"
+#include "core/filewrite.h"
 #include "tool/drawcommands.h"
 #include "tool/toolcommand.h"
 
@@ -36,7 +37,7 @@ int HandOverToDrawProgram(char** argv) {
   ::execv(program.c_str(), argv);
   const int errnum = errno;
   PrintErr(QStringLiteral("Das Zeichenprogramm %1 kann nicht gestartet werden (%2).")
-               .arg(QString::fromStdString(program.string()), QString::fromLocal8Bit(std::strerror(errnum))));
+               .arg(QString::fromStdString(program.string()), vk::FileErrorReason(errnum)));
   return kExitUsage;
 }
 #endif

@@ -3,8 +3,10 @@
 #include "core/datafolder.h"
 #include "core/logfile.h"
 #include "core/vkerror.h"
+#include "logmgmt/backup.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -107,29 +109,81 @@ bool LoadDistrictFile(const QString& given, DistrictTable& districts, ToolContex
     ctx.loadFailure = kExitUsage;
     return false;
   }
+  if (districts.count() == 0) {
+    PrintErr(QStringLiteral("Die Bezirksdatei %1 enthält keinen Bezirk.").arg(districtPath));
+    ctx.loadFailure = kExitUsage;
+    return false;
+  }
+  return true;
+}
+
+// Names the lines of the log that are no QSO; a command that changes the log
+// first keeps the file as it is in the backup folder.
+bool ReportSkippedLines(const QString& path, const LogStore& store, ToolContext& ctx) {
+  if (store.SkippedLines.empty())
+    return true;
+  QStringList numbers;
+  for (int line : store.SkippedLines)
+    numbers << QString::number(line);
+  PrintErr((store.SkippedLines.size() == 1 ? QStringLiteral("Die Zeile %1 der Datei %2 ist kein QSO und wurde nicht "
+                                                            "geladen.")
+                                           : QStringLiteral("Die Zeilen %1 der Datei %2 sind keine QSOs und wurden "
+                                                            "nicht geladen."))
+               .arg(numbers.join(QStringLiteral(", ")), path));
+  if (!ctx.changeLock)
+    return true;
+  const std::optional<QString> copy =
+      KeepCopyOfLog(ctx.prompter, ToolFolders().backupFolder, path, QDateTime::currentDateTime());
+  if (!copy) {
+    ctx.loadFailure = kExitUsage;
+    return false;
+  }
+  PrintErr(QStringLiteral("Die Datei wurde unverändert als %1 aufbewahrt.").arg(*copy));
   return true;
 }
 
 bool ReadWhole(const QString& path, const DistrictTable& districts, LogStore& store, ToolContext& ctx) {
-  if (!QFileInfo(path).isFile()) {
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    PrintErr(QStringLiteral("%1 ist ein Ordner, keine Logdatei.").arg(path));
+    ctx.loadFailure = kExitUsage;
+    return false;
+  }
+  if (!info.isFile()) {
     PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(path));
     ctx.loadFailure = kExitUsage;
     return false;
   }
+  // No output of this command may replace the log it reads.
+  ProtectLogFile(path);
   if (ReadWholeLog(store, path, districts, ctx.prompter, ctx.seps) != ReadResult::Loaded) {
     ctx.loadFailure = kExitRefused;
     return false;
   }
-  return true;
+  return ReportSkippedLines(path, store, ctx);
 }
 
 } // namespace
 
-bool LoadLog(const QString& path, LogStore& store, ToolContext& ctx) {
+bool LockForChange(const QString& path, ToolContext& ctx) {
+  if (!QFileInfo(path).isFile())
+    return true; // loading says what is wrong with the path
+  auto lock = std::make_unique<LogLock>(path);
+  if (lock->tryLock() == LogLock::Result::HeldByOther) {
+    PrintErr(LogLockedChangeText(path, lock->holder()));
+    ctx.loadFailure = kExitRefused;
+    return false;
+  }
+  RemoveLeftoverTempFiles(path);
+  ctx.changeLock = std::move(lock);
+  return true;
+}
+
+bool LoadLog(const QString& path, LogStore& store, ToolContext& ctx, const QString& districtsGiven) {
   DistrictTable districts;
   if (!QFileInfo(path).isFile())
     return ReadWhole(path, districts, store, ctx);
-  return LoadDistrictFile({}, districts, ctx) && ReadWhole(path, districts, store, ctx);
+  return LoadDistrictFile(districtsGiven, districts, ctx) && ReadWhole(path, districts, store, ctx);
 }
 
 bool LoadAndCount(const QString& path, const QString& districtsGiven, LogStore& store, DistrictTable& districts,

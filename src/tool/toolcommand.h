@@ -5,6 +5,7 @@
 
 #include "core/datafolder.h"
 #include "core/districts.h"
+#include "core/loglock.h"
 #include "core/logstore.h"
 #include "core/separators.h"
 #include "scoring/tally.h"
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,6 +54,8 @@ struct ToolContext {
   // The exit code for the last failed LoadLog/LoadAndCount: kExitRefused for a
   // log that could not be loaded whole, kExitUsage for a missing file.
   int loadFailure = 2;
+  // The lock of the log a changing command holds until it ends (LockForChange).
+  std::unique_ptr<LogLock> changeLock;
 };
 
 using ToolFn = int (*)(const QStringList& argv, ToolContext& ctx);
@@ -95,10 +99,17 @@ DataFolder ToolFolders();
 // Writes the bytes to `output` atomically, or to stdout when it is empty.
 bool WriteOut(const QString& output, const QByteArray& bytes);
 
-// Loads the log and counts it with the district file of the data folder (or
-// the shipped one), so every command refuses the same files; prints the
+// Loads the log and counts it with the district file given (else the data
+// folder's or the shipped one), so every command refuses the same files; prints the
 // refusal or error and returns false when it fails (exit with ctx.loadFailure).
-bool LoadLog(const QString& path, LogStore& store, ToolContext& ctx);
+bool LoadLog(const QString& path, LogStore& store, ToolContext& ctx, const QString& districtsGiven = {});
+// For a command that changes the log: takes the log's lock for the rest of the
+// command and removes temporary files an interrupted write left. A log that the
+// program or another command has open is refused: prints who holds it, sets
+// ctx.loadFailure to kExitRefused and returns false. Loading a log after this
+// keeps a copy of a file with lines that are no QSO in the backup folder.
+bool LockForChange(const QString& path, ToolContext& ctx);
+
 // Loads the log and the districts and counts the log; prints why not and
 // returns false when any of it fails.
 bool LoadAndCount(const QString& path, const QString& districtsGiven, LogStore& store, DistrictTable& districts,

@@ -4,7 +4,8 @@ namespace vk::tool {
 
 bool ToolSession::open(const QString& logPath, const QString& districtsGiven, ToolContext& ctx) {
   session.store.Clear(session.seps);
-  return LoadAndCount(logPath, districtsGiven, session.store, session.districts, session.tally, ctx);
+  return LockForChange(logPath, ctx) &&
+         LoadAndCount(logPath, districtsGiven, session.store, session.districts, session.tally, ctx);
 }
 
 std::optional<int> QsoNumberArg(const QString& text) {

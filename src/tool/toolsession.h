@@ -18,8 +18,9 @@ struct ToolSession {
 
   explicit ToolSession(ToolContext& ctx) : session(ctx.prompter, clock) { session.seps = ctx.seps; }
 
-  // Loads the log and the districts and counts the log; prints why not and
-  // returns false when any of it fails.
+  // Takes the log's lock (every command with a session changes the log), loads
+  // the log and the districts and counts the log; prints why not and returns
+  // false when any of it fails.
   bool open(const QString& logPath, const QString& districtsGiven, ToolContext& ctx);
 };
 

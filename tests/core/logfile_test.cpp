@@ -329,16 +329,24 @@ TEST_F(LogFileTest, ErrorsInAQsoLineNameTheFileAndTheLine) {
   EXPECT_EQ(FileLineOfRecord(bytes, 2), 0);
 }
 
-TEST_F(LogFileTest, LeftoverTemporaryFilesOfTheLogAreRemoved) {
+TEST_F(LogFileTest, OnlyTheProgramsOwnTemporaryFilesAreRemovedAsLeftovers) {
+  // The operator's own files next to the log look like "<log>.<six letters>"
+  // too; only the hidden ".vktmp-" names are the program's.
   const QString log = dir.writeText(QStringLiteral("Test.VKDRZ"), HeaderText());
-  for (const char* name : {"Test.VKDRZ.aB3xY9", "Test.VKDRZ.ALT", "Test.VKDRZ.abc", "Other.VKDRZ.aB3xY9",
-                           "Test.VKDRZ.aB3xY9.x"})
-    dir.write(QString::fromLatin1(name), "x");
-  EXPECT_EQ(RemoveLeftoverTempFiles(log), 1);
-  QStringList names = QDir(dir.path()).entryList(QDir::Files);
+  const QStringList removed = {".Test.VKDRZ.vktmp-aB3xY9", ".Test.VKDRZ.vktmp-000000"};
+  const QStringList kept = {
+      "Test.VKDRZ.backup",      "Test.VKDRZ.Kopie2",     "Test.VKDRZ.notiz1",          "Test.VKDRZ.aB3xY9",
+      "Test.VKDRZ.ALT",         ".Test.VKDRZ.vktmp-abc", ".Test.VKDRZ.vktmp-aB3xY9.x", ".Other.VKDRZ.vktmp-aB3xY9",
+      "Test.VKDRZ.vktmp-aB3xY9"};
+  for (const QString& name : removed + kept)
+    dir.write(name, "x");
+  EXPECT_EQ(RemoveLeftoverTempFiles(log), int(removed.size()));
+  QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  names.removeOne(QStringLiteral("Test.VKDRZ"));
   names.sort();
-  EXPECT_EQ(names, (QStringList{"Other.VKDRZ.aB3xY9", "Test.VKDRZ", "Test.VKDRZ.ALT", "Test.VKDRZ.aB3xY9.x",
-                                "Test.VKDRZ.abc"}));
+  QStringList expected = kept;
+  expected.sort();
+  EXPECT_EQ(names, expected);
 }
 
 TEST_F(LogFileTest, AHeaderLengthCountsTheBytesWritten) {

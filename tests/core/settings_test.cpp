@@ -50,6 +50,48 @@ TEST_F(SettingsTest, NumbersReadLikeTheProfileIntegerRead) {
     EXPECT_EQ(ini.ReadNumber(QStringLiteral("Einstellungen"), QLatin1String(c.key)), c.value) << c.key;
 }
 
+TEST_F(SettingsTest, NumbersBeyondTheIntegerRangeCountAsInvalid) {
+  // Edited by hand or damaged: such a value must not overflow the reader.
+  dir.writeText(QStringLiteral("VelkaKDRZ.INI"),
+                QStringLiteral("[Einstellungen]\r\nMax=2147483647\r\nMin=-2147483647\r\nA=2147483648\r\n"
+                               "B=-2147483648\r\nC=4294967295\r\nD=-99999999999999999999\r\n"
+                               "E=+2147483648\r\nF=00000000000000000000007\r\n"));
+  const struct {
+    const char* key;
+    int value;
+  } cases[] = {{"Max", 2147483647}, {"Min", -2147483647}, {"A", 0}, {"B", 0}, {"C", 0}, {"D", 0}, {"E", 0}, {"F", 7}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ini.ReadNumber(QStringLiteral("Einstellungen"), QLatin1String(c.key)), c.value) << c.key;
+}
+
+TEST_F(SettingsTest, ABatchWritesTheFileOnceAndFailsWithOneMessage) {
+  ini.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("ZeitPM"), QStringLiteral("12"));
+  {
+    const SettingsBatch batch(ini);
+    ini.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Band"), QStringLiteral("1"));
+    ini.WriteText(QStringLiteral("FensterPos"), QStringLiteral("HauptFormTop"), QStringLiteral("600"));
+    // Reads see what was written; the file does not have it yet.
+    EXPECT_EQ(ini.ReadNumber(QStringLiteral("Einstellungen"), QStringLiteral("Band")), 1);
+    EXPECT_FALSE(ReadBytes(ini.path()).contains("Band"));
+  }
+  EXPECT_EQ(ReadBytes(ini.path()),
+            QByteArray("[EINSTELLUNGEN]\r\nZeitPM=12\r\nBand=1\r\n[FENSTERPOS]\r\nHauptFormTop=600\r\n"));
+
+  // A full disk at exit: fifteen keys, one message, the file as it was.
+  const QByteArray before = ReadBytes(ini.path());
+  prompter.expect(IniWriteError() + QStringLiteral("\nDie Datei ist zu groß."), Answer::Ok, Icon::Critical, Buttons::Ok,
+                  true);
+  {
+    FileSizeLimit limit(before.size());
+    const SettingsBatch batch(ini);
+    for (int i = 0; i < 15; ++i)
+      ini.WriteText(QStringLiteral("FensterPos"), QStringLiteral("Fenster%1Top").arg(i), QString::number(i));
+  }
+  prompter.verify();
+  EXPECT_EQ(prompter.shown.size(), 1u);
+  EXPECT_EQ(ReadBytes(ini.path()), before);
+}
+
 TEST_F(SettingsTest, SectionsHoldPlainLinesAndEndWithAnEmptyElement) {
   ini.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("Band"), QStringLiteral("0"));
   ini.WriteSection(QStringLiteral("OPCALLs"), {QStringLiteral("OE1ABC"), QStringLiteral("OE3XYZ"), QStringLiteral("OE9Q")});

@@ -1,4 +1,6 @@
 #include "core/logfile.h"
+#include "core/loglock.h"
+#include "core/networkcommand.h"
 #include "session/session.h"
 #include "entry/ui/hauptform.h"
 #include "exchange/exportcommand.h"
@@ -533,4 +535,66 @@ TEST_F(MainWindowTest, RestartShowsTheOperatorOfTheNewestQso) {
   logQso(QStringLiteral("OE3ABC"), QStringLiteral("WI"));
   ASSERT_EQ(s.store.Records.size(), 3u);
   EXPECT_EQ(s.store.Records[2].OpCall, QStringLiteral("OE1OPB"));
+}
+
+TEST_F(MainWindowTest, AnAutomaticSubmissionWaitsForTheNetworkCommandThatRuns) {
+  start({Qso("OE1ABC", 80, "WI", "05:10:00")});
+  clock.set(QDateTime(QDate(2026, 5, 1), QTime(8, 1, 30)));
+  {
+    // An upload of the operator's is waiting for the server while the ticks come.
+    const NetworkCommandScope running;
+    form->countdownTick();
+    form->countdownTick();
+    EXPECT_EQ(submissions, 0);
+  }
+  // Later than its minute, it still runs once.
+  clock.set(QDateTime(QDate(2026, 5, 1), QTime(8, 3, 0)));
+  form->countdownTick();
+  form->countdownTick();
+  EXPECT_EQ(submissions, 1);
+}
+
+TEST_F(MainWindowTest, ASecondProgramDoesNotOpenALogThatIsOpen) {
+  writeLog({Qso("OE1ABC", 80, "WI", "05:10:00")});
+  const QString path = s.folders.logsFolder + QStringLiteral("t.VKDRZ");
+  LogLock first(path);
+  ASSERT_EQ(first.tryLock(), LogLock::Result::Locked);
+  LogLock probe(path);
+  ASSERT_EQ(probe.tryLock(), LogLock::Result::HeldByOther);
+  prompter.expect(LogLockedOpenText(path, probe.holder()), Answer::Ok, Icon::Warning);
+  HauptForm::Services services;
+  services.chooseLog = [](HauptForm&) { return std::optional<QString>(QStringLiteral("t.VKDRZ")); };
+  HauptForm second(s, services);
+  EXPECT_FALSE(second.startUp());
+  prompter.verify();
+  EXPECT_TRUE(s.store.Records.empty());
+}
+
+TEST_F(MainWindowTest, AQsoIsNotWrittenOverAChangeSomebodyElseMadeAndStaysInTheEntryLine) {
+  start({Qso("OE1ABC", 80, "WI", "05:10:00")});
+  // Another program adds a QSO to the file.
+  const QString path = s.currentLogPath();
+  QByteArray changed = ReadBytes(path) + "OE5OUT¶80¶WI¶01.05.2026¶05:20:00¶59¶59¶0¶SSB¶SSB¶0¶OE3ABC¶¶0¶3700¶0¶¶¶¶\r\n";
+  home.write(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), changed);
+
+  prompter.expect(LogChangedOnDiskText(path), Answer::Ok, Icon::Warning);
+  logQso(QStringLiteral("OE2XYZ"), QStringLiteral("WI"));
+  prompter.verify();
+  EXPECT_EQ(ReadBytes(path), changed);
+  EXPECT_EQ(s.store.Records.size(), 1u);
+  EXPECT_EQ(form->gridView()->model()->rowCount(), 1);
+  EXPECT_EQ(edit(EntryField::Call)->text(), QStringLiteral("OE2XYZ"));
+}
+
+TEST_F(MainWindowTest, AnExportIsNeverWrittenOverTheOpenLog) {
+  start({Qso("OE1ABC", 80, "WI", "05:10:00")});
+  const QString path = s.currentLogPath();
+  const QString link = s.folders.logsFolder + QStringLiteral("t.log");
+  ASSERT_TRUE(QFile::link(path, link));
+  const QByteArray before = ReadBytes(path);
+  prompter.expectSaveFile(link);
+  prompter.expect(TargetIsOpenLogText(link), Answer::Ok, Icon::Critical);
+  EXPECT_EQ(ExportCabrilloFile(s, {0}, nullptr), QString());
+  prompter.verify();
+  EXPECT_EQ(ReadBytes(path), before);
 }

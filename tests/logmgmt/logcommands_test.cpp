@@ -95,9 +95,12 @@ TEST_F(LogCommandTest, ALogThatFailsHalfWayIsNotOpenedAndNotRecorded) {
 }
 
 TEST_F(LogCommandTest, OpeningALogRemovesTheTemporaryFilesAnInterruptedSaveLeft) {
-  t.dir.write("home/VelkaKDRZ/Logs/other.VKDRZ.Xy12ab", "halb");
+  t.dir.write("home/VelkaKDRZ/Logs/.other.VKDRZ.vktmp-Xy12ab", "halb");
+  // A file of the operator's with a name of the same length stays.
+  t.dir.write("home/VelkaKDRZ/Logs/other.VKDRZ.Xy12ab", "Notiz");
   EXPECT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("other.VKDRZ")})), LogCommandResult::Reloaded);
-  EXPECT_FALSE(QFileInfo::exists(t.logPath("other.VKDRZ.Xy12ab")));
+  EXPECT_FALSE(QFileInfo::exists(t.logPath(".other.VKDRZ.vktmp-Xy12ab")));
+  EXPECT_TRUE(QFileInfo::exists(t.logPath("other.VKDRZ.Xy12ab")));
 }
 
 TEST_F(LogCommandTest, RetryAfterARefusedFileShowsTheDialogAgain) {
@@ -224,4 +227,54 @@ TEST_F(LogCommandTest, ALastLineCutShortIsNeverKeptInFrontOfNewQsos) {
 
     ASSERT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("open.VKDRZ")})), LogCommandResult::Reloaded);
   }
+}
+
+TEST_F(LogCommandTest, LinesThatAreNoQsoAreNamedAndTheFileIsKeptBeforeAnyRewrite) {
+  const QByteArray text = ReadBytes(t.writeLog(
+      "notes.VKDRZ", Header("OE0NOT"), {Qso("OE3ABC", 80, "WI", "06:00:00"), Qso("OE3DEF", 40, "WI", "06:01:00")}));
+  // A note typed into the file by hand and a line with too few fields.
+  const QByteArray withNotes = text + "Notiz: zweite Antenne\r\nOE9ZZZ¶80¶WI¶\r\n";
+  const QString path = t.logPath("notes.VKDRZ");
+  t.dir.write("home/VelkaKDRZ/Logs/notes.VKDRZ", withNotes);
+  const QString copy = t.session.folders.backupFolder + "notes.VKDRZ." + t.clock.now().toString("yyyyMMdd-HHmmss");
+  for (int open = 0; open < 2; ++open) {
+    t.prompter.expect(SkippedLinesText(path, {22, 23}, copy, false), Answer::Ok, Icon::Information);
+    ASSERT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("notes.VKDRZ")})), LogCommandResult::Reloaded);
+    t.prompter.verify();
+    EXPECT_EQ(t.session.store.Records.size(), 2u);
+    // Opened twice, kept once.
+    EXPECT_EQ(QDir(t.session.folders.backupFolder).entryList({"notes.VKDRZ.*"}, QDir::Files).size(), 1);
+    EXPECT_EQ(ReadBytes(copy), withNotes);
+    EXPECT_EQ(ReadBytes(path), withNotes);
+    ASSERT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("open.VKDRZ")})), LogCommandResult::Reloaded);
+  }
+}
+
+TEST_F(LogCommandTest, ALogOpenElsewhereStaysClosedAndTheOpenLogStays) {
+  LogLock elsewhere(t.logPath("other.VKDRZ"));
+  ASSERT_EQ(elsewhere.tryLock(), LogLock::Result::Locked);
+  LogLock probe(t.logPath("other.VKDRZ"));
+  ASSERT_EQ(probe.tryLock(), LogLock::Result::HeldByOther);
+  t.prompter.expect(LogLockedOpenText(t.logPath("other.VKDRZ"), probe.holder()), Answer::Ok, Icon::Warning);
+  EXPECT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("other.VKDRZ")})), LogCommandResult::Unchanged);
+  t.prompter.verify();
+  expectOpenLogUntouched();
+  EXPECT_EQ(t.setting("Pathe", "LastLogFile"), QStringLiteral("open.VKDRZ"));
+  // The open log itself is locked by this session.
+  LogLock other(t.logPath("open.VKDRZ"));
+  EXPECT_EQ(other.tryLock(), LogLock::Result::HeldByOther);
+}
+
+TEST_F(LogCommandTest, TheOpenLogIsReadAgainOnceSomebodyElseChangedIt) {
+  // Changed by another program: the next save refuses, opening it again reads it.
+  t.writeLog(
+      "open.VKDRZ", Header("OE0AAA"),
+      {Qso("OE3ABC", 80, "WI", "06:00:00"), Qso("OE3DEF", 40, "WI", "06:01:00"), Qso("OE3XYZ", 40, "WI", "06:02:00")});
+  t.session.store.Append(Qso("OE9NEW", 80, "WI", "06:30:00"), QStringLiteral("OE9NEW"));
+  t.prompter.expect(LogChangedOnDiskText(t.logPath("open.VKDRZ")), Answer::Ok, Icon::Warning);
+  EXPECT_FALSE(SaveLog(t.session.store, t.prompter));
+  t.prompter.verify();
+  ASSERT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("open.VKDRZ")})), LogCommandResult::Reloaded);
+  EXPECT_EQ(t.session.store.Records.size(), 3u);
+  EXPECT_EQ(MnOpenLog(t.session, Choose({QStringLiteral("open.VKDRZ")})), LogCommandResult::Unchanged);
 }

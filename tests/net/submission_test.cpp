@@ -1,5 +1,6 @@
 #include "core/codepage.h"
 #include "core/logrows.h"
+#include "core/networkcommand.h"
 #include "exchange/exportcommand.h"
 #include "net/submission.h"
 #include "support/fixtures.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -225,4 +227,39 @@ TEST(ServerSettings, DefaultsAndHostWithPort) {
             QStringLiteral("http://logs.example.org:8080/cgi-bin/show.cgi"));
   EXPECT_EQ(SubmissionCabrilloPath(QStringLiteral("/a/b.c/Log.1.VKDRZ")), QStringLiteral("/a/b.c/Log.1.log"));
   EXPECT_EQ(ls.prompter.beeps, 0);
+}
+
+TEST_F(SubmissionTest, NoSecondNetworkCommandStartsWhileOneWaitsForTheServer) {
+  // The first upload waits for the server; timers keep firing meanwhile and
+  // each tries another command.
+  server.setHang(true);
+  std::vector<SubmitResult> nested;
+  int requestsSeen = -1;
+  QTimer tick;
+  tick.setInterval(100);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (server.requestCount() == 0)
+      return;
+    if (requestsSeen < 0)
+      requestsSeen = server.requestCount();
+    nested.push_back(
+        submission.SubmitLog(ls.logPath(QStringLiteral("Mein Log.VKDRZ")), FileOrder(s.store), false).result);
+    nested.push_back(submission.MnLogServerUploadTest().result);
+    if (nested.size() >= 4) {
+      tick.stop();
+      server.setHang(false);
+    }
+  });
+  tick.start();
+  ls.prompter.expect(kAsk, Answer::Yes, Icon::Question, Buttons::YesNo);
+  // Released by the timer, the server answers the first upload.
+  ls.prompter.expect(kSuccessQuestion, Answer::No);
+  EXPECT_EQ(submit().result, SubmitResult::Success);
+  EXPECT_EQ(nested, (std::vector<SubmitResult>(4, SubmitResult::Cancelled)));
+  EXPECT_EQ(server.requestCount(), requestsSeen);
+  EXPECT_FALSE(NetworkCommandRunning());
+  // Once it has ended the next one runs.
+  ls.prompter.expect(kSuccessQuestion, Answer::No);
+  EXPECT_EQ(submission.SubmitLog(ls.logPath(QStringLiteral("Mein Log.VKDRZ")), FileOrder(s.store), false).result,
+            SubmitResult::Success);
 }

@@ -22,7 +22,8 @@ QString LogSession::writeLog(const QString& name, const StationHeader& header,
   store.Records = records;
   BuildLogText(store, true, 2026);
   const QString path = logPath(name);
-  SaveFileAtomically(path, store.LogBytes());
+  // As another program would: the log may be open in the session.
+  SaveLogFileAtomically(path, store.LogBytes());
   return path;
 }
 

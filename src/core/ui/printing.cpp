@@ -1,6 +1,7 @@
 #include "core/ui/printing.h"
 
 #include "core/errorbox.h"
+#include "core/filewrite.h"
 #include "core/vkerror.h"
 
 #include <QDir>
@@ -10,6 +11,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
 
 namespace vk {
 
@@ -44,25 +48,31 @@ void PaintOn(QPrinter& printer, const PaintPagesFn& paint, const QString& failur
 bool HasDefaultPrinter() { return !QPrinterInfo::defaultPrinter().isNull(); }
 
 void WritePdf(const QString& path, const PrintSetup& setup, const PaintPagesFn& paint) {
+  // The PDF writer does not report failed writes: the pages go to a scratch
+  // file first, which must be a whole PDF, and then to the target like every
+  // other file the program writes (written whole, checked, renamed).
+  QTemporaryFile scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("vkdrz-XXXXXX.pdf")));
+  if (!scratch.open())
+    throw VkError(CannotWriteText(QDir::toNativeSeparators(path), FileErrorReason(errno)));
+  scratch.close();
   const QString failure =
-      QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path) + QStringLiteral(" kann nicht geschrieben werden.");
-  const QString part = path + QStringLiteral(".part");
-  QFile::remove(part);
+      CannotWriteText(QDir::toNativeSeparators(path), QStringLiteral("Die PDF-Datei ist unvollständig"));
   {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(part);
+    printer.setOutputFileName(scratch.fileName());
     Setup(printer, setup);
     PaintOn(printer, paint, failure);
   }
-  if (!QFileInfo::exists(part))
+  QByteArray bytes;
+  if (scratch.open())
+    bytes = scratch.readAll();
+  if (!IsWholePdf(bytes))
     throw VkError(failure);
-  QFile::remove(path);
-  if (!QFile::rename(part, path)) {
-    QFile::remove(part);
-    throw VkError(failure);
-  }
+  SaveFileAtomically(path, bytes);
 }
+
+bool IsWholePdf(const QByteArray& bytes) { return bytes.startsWith("%PDF-") && bytes.right(64).contains("%%EOF"); }
 
 QString SavedAsPdfText(const QString& path) {
   return QStringLiteral("Es ist kein Drucker eingerichtet.\n\nDer Ausdruck wurde als PDF-Datei gespeichert:\n") +

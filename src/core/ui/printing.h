@@ -28,8 +28,11 @@ struct PrintSetup {
 bool HasDefaultPrinter();
 
 // Writes the pages as an A4 PDF file, whole: a failed write leaves an earlier
-// file untouched. Throws VkError when the file cannot be written.
+// file untouched. Throws VkError when the file cannot be written (an open log
+// is never overwritten).
 void WritePdf(const QString& path, const PrintSetup& setup, const PaintPagesFn& paint);
+// Whether the bytes are a PDF file written to its end.
+bool IsWholePdf(const QByteArray& bytes);
 
 enum class PrintOutcome {
   Cancelled,  // an error box was cancelled

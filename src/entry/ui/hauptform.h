@@ -235,6 +235,9 @@ private:
   bool m_choosingOperator = false;
   bool m_ownStateStation = false;
   bool m_loaded = false;
+  // An automatic submission fell due while another network command ran: it
+  // runs once that command has ended.
+  bool m_autoSubmitPending = false;
 };
 
 } // namespace vk

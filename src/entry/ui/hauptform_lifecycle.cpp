@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/contest.h"
 #include "core/logfile.h"
+#include "core/networkcommand.h"
 #include "scoring/tally.h"
 #include "entry/ui/hauptform_p.h"
 #include "entry/ui/hauptformhost.h"
@@ -67,6 +68,12 @@ bool HauptForm::startUp() {
   m_call->setText(prefill ? kCallPrefill : QString());
 
   const QString path = m_s.currentLogPath();
+  // A log another instance or command has open is not opened a second time.
+  std::shared_ptr<LogLock> lock = LockLogForOpening(m_s.logLock, path, p);
+  if (!lock) {
+    m_s.CurrentLogName.clear();
+    return false;
+  }
   // Only a log that loads and counts whole is opened; nothing is ever appended
   // to one that failed half-way.
   if (ReadWholeLog(m_s.store, path, m_s.districts, p, m_s.seps) != ReadResult::Loaded) {
@@ -75,6 +82,7 @@ bool HauptForm::startUp() {
     m_s.CurrentLogName.clear();
     return false;
   }
+  m_s.logLock = std::move(lock);
   RemoveLeftoverTempFiles(path);
   if (QFile f(m_s.folders.callListFile()); f.open(QIODevice::ReadOnly))
     m_s.callListText = FromCp1252(f.readAll());
@@ -181,18 +189,23 @@ void HauptForm::unload() {
   m_timer4.stop();
   if (m_s.CurrentLogName.isEmpty())
     return;
-  if (m_operator->count() > 0)
-    saveOperators();
-  m_s.settings.WriteText(kSettings, QStringLiteral("Band"), QString::number(m_band->currentIndex()));
-  m_s.settings.WriteText(kSettings, QStringLiteral("Mode"), QString::number(m_mode->currentIndex()));
-  m_s.settings.WriteText(kSettings, QStringLiteral("ErwEeingabe"),
-                         m_secondRow->isVisibleTo(m_entryPanel) ? QStringLiteral("-1") : QStringLiteral("0"));
-  closeWindowsAtExit();
-  m_s.settings.WriteText(kPositions, QStringLiteral("HauptFormTop"), QString::number(ToTwips(y())));
-  m_s.settings.WriteText(kPositions, QStringLiteral("HauptFormLeft"), QString::number(ToTwips(x())));
-  m_s.settings.WriteText(kPositions, QStringLiteral("HauptFormHeight"), QString::number(ToTwips(height())));
-  m_s.settings.WriteText(kSettings, QStringLiteral("DateTimeLock"),
-                         m_lockAction->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
+  {
+    // One write of the settings file for everything saved at exit: a full disk
+    // shows one message.
+    const SettingsBatch batch(m_s.settings);
+    if (m_operator->count() > 0)
+      saveOperators();
+    m_s.settings.WriteText(kSettings, QStringLiteral("Band"), QString::number(m_band->currentIndex()));
+    m_s.settings.WriteText(kSettings, QStringLiteral("Mode"), QString::number(m_mode->currentIndex()));
+    m_s.settings.WriteText(kSettings, QStringLiteral("ErwEeingabe"),
+                           m_secondRow->isVisibleTo(m_entryPanel) ? QStringLiteral("-1") : QStringLiteral("0"));
+    closeWindowsAtExit();
+    m_s.settings.WriteText(kPositions, QStringLiteral("HauptFormTop"), QString::number(ToTwips(y())));
+    m_s.settings.WriteText(kPositions, QStringLiteral("HauptFormLeft"), QString::number(ToTwips(x())));
+    m_s.settings.WriteText(kPositions, QStringLiteral("HauptFormHeight"), QString::number(ToTwips(height())));
+    m_s.settings.WriteText(kSettings, QStringLiteral("DateTimeLock"),
+                           m_lockAction->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
+  }
   if (SubmitAtExit(m_s.contestClock.now().date(), m_grid.rowCount() > 0, m_s.SubmittedPeriod1, m_s.SubmittedPeriod2) &&
       m_services.submitLog)
     m_services.submitLog(*this);
@@ -224,6 +237,12 @@ void HauptForm::countdownTick() {
       m_s.SubmittedPeriod1 = true;
     if (tick.submitPeriod2)
       m_s.SubmittedPeriod2 = true;
+    m_autoSubmitPending = true;
+  }
+  // The tick may come while an upload or download waits for the server: the
+  // submission then waits for it to end.
+  if (m_autoSubmitPending && !NetworkCommandRunning()) {
+    m_autoSubmitPending = false;
     if (m_services.submitLog)
       m_services.submitLog(*this);
   }

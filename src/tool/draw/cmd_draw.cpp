@@ -71,11 +71,11 @@ int Map(const QStringList& argv, ToolContext& ctx) {
 }
 
 int Print(const QStringList& argv, ToolContext& ctx) {
-  const auto a = ParseToolArgs(argv, {QStringLiteral("-o")});
+  const auto a = ParseToolArgs(argv, {QStringLiteral("-o"), QStringLiteral("--districts")});
   if (!a || a->output().isEmpty())
     return Usage();
   LogStore store;
-  if (!LoadLog(a->positional[0], store, ctx))
+  if (!LoadLog(a->positional[0], store, ctx, a->districts()))
     return ctx.loadFailure;
   const std::vector<LogPrintRow> rows = LogPrintRows(store, FileOrder(store));
   if (rows.empty()) {

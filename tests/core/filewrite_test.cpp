@@ -1,0 +1,246 @@
+// Writing files without destroying what the operator has: the program's own
+// temporary names, logs that are open or being read, read-only files, logs
+// changed by somebody else, and the lock on an open log.
+#include "core/logfile.h"
+#include "core/loglock.h"
+#include "core/logstore.h"
+#include "core/vkerror.h"
+#include "support/fixtures.h"
+#include "support/scriptedprompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+QStringList FilesIn(const QString& folder) {
+  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  names.sort();
+  return names;
+}
+
+struct FileWriteTest : ::testing::Test {
+  TempFolder dir;
+  ScriptedPrompter prompter;
+
+  // A log in the folder, read as the program reads it.
+  LogStore openLog(const QString& name = QStringLiteral("t.VKDRZ")) {
+    LogStore s;
+    s.Header = Header();
+    s.Records.push_back(Qso(QStringLiteral("OE1AAA"), 80, QStringLiteral("AA"), QStringLiteral("05:10:00")));
+    const QString path = dir.writeText(name, BuildLogText(s, true, 2026));
+    LogStore store;
+    EXPECT_EQ(ReadLogFile(store, path, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+    return store;
+  }
+};
+
+} // namespace
+
+TEST_F(FileWriteTest, TemporaryFilesAreHiddenAndFitEvenALongName) {
+  // 250 characters is the longest name the log dialog takes: with the stem
+  // and the random letters it would pass the file system's 255.
+  for (const QString& name : {QStringLiteral("t.VKDRZ"), QString(246, QLatin1Char('x')) + QStringLiteral(".txt")}) {
+    SCOPED_TRACE(name.size());
+    const QString path = dir.path(name);
+    ASSERT_EQ(WriteFileAtomically(path, "eins"), std::nullopt);
+    ASSERT_EQ(WriteFileAtomically(path, "zwei"), std::nullopt);
+    EXPECT_EQ(ReadBytes(path), QByteArray("zwei"));
+    EXPECT_TRUE(TempFileStem(name).startsWith(QLatin1Char('.')));
+    EXPECT_TRUE(TempFileStem(name).endsWith(QStringLiteral(".vktmp-")));
+    EXPECT_LE(QFile::encodeName(TempFileStem(name)).size() + 6, 255);
+    // A leftover of exactly that form is the program's own.
+    dir.write(TempFileStem(name) + QStringLiteral("Ab12Cd"), "rest");
+    EXPECT_EQ(RemoveLeftoverTempFiles(path), 1);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{name});
+    QFile::remove(path);
+  }
+}
+
+TEST_F(FileWriteTest, AnOpenLogIsNeverTheTargetOfAnotherWrite) {
+  const QString log = dir.write(QStringLiteral("t.VKDRZ"), "das Log");
+  ASSERT_EQ(::symlink(QFile::encodeName(log).constData(), QFile::encodeName(dir.path("link.VKDRZ")).constData()), 0);
+  ASSERT_EQ(::link(QFile::encodeName(log).constData(), QFile::encodeName(dir.path("hard.VKDRZ")).constData()), 0);
+  QDir().mkpath(dir.path(QStringLiteral("sub")));
+  const QStringList sameFile = {log, dir.path(QStringLiteral("sub/../t.VKDRZ")), dir.path(QStringLiteral("link.VKDRZ")),
+                                dir.path(QStringLiteral("hard.VKDRZ"))};
+
+  ProtectLogFile(log);
+  for (const QString& target : sameFile) {
+    SCOPED_TRACE(target.toStdString());
+    EXPECT_EQ(ProtectedLogAt(target), QDir::cleanPath(log));
+    EXPECT_EQ(WriteFileAtomically(target, "Export"), IsOpenLogReason());
+    EXPECT_THROW(SaveFileAtomically(target, "Export"), VkError);
+    EXPECT_EQ(ReadBytes(log), QByteArray("das Log"));
+  }
+  EXPECT_EQ(ProtectedLogAt(dir.path(QStringLiteral("other.log"))), std::nullopt);
+  EXPECT_EQ(WriteFileAtomically(dir.path(QStringLiteral("other.log")), "Export"), std::nullopt);
+  // The log's own save writes it.
+  SaveLogFileAtomically(log, "neu");
+  EXPECT_EQ(ReadBytes(log), QByteArray("neu"));
+
+  // Two holders (the program and a command read): protected until both let go.
+  ProtectLogFile(log);
+  UnprotectLogFile(log);
+  EXPECT_TRUE(ProtectedLogAt(log));
+  UnprotectLogFile(log);
+  EXPECT_FALSE(ProtectedLogAt(log));
+  EXPECT_EQ(WriteFileAtomically(log, "Export"), std::nullopt);
+}
+
+TEST_F(FileWriteTest, AReadOnlyFileStaysAsItIs) {
+  LogStore store = openLog();
+  const QString log = store.FilePath;
+  const QString other = dir.write(QStringLiteral("export.adi"), "alt");
+  for (const QString& path : {log, other})
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+  const QByteArray before = ReadBytes(log);
+
+  EXPECT_EQ(WriteFileAtomically(other, "neu"), QStringLiteral("Die Datei ist schreibgeschützt"));
+  EXPECT_EQ(ReadBytes(other), QByteArray("alt"));
+
+  store.Append(Qso(QStringLiteral("OE2BBB"), 40, QStringLiteral("AA"), QStringLiteral("05:20:00")), u"OE2BBB");
+  prompter.expectErrorBox(Answer::Cancel, QStringLiteral("schreibgeschützt"));
+  EXPECT_FALSE(SaveLog(store, prompter));
+  prompter.verify();
+  EXPECT_EQ(ReadBytes(log), before);
+  EXPECT_EQ(QFileInfo(log).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
+}
+
+TEST_F(FileWriteTest, ASaveWritesNothingWhenSomebodyElseChangedTheLog) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString&, const QByteArray&)> change;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"other bytes, same size",
+       [](const QString& p, const QByteArray& b) {
+         QByteArray c = b;
+         c[c.size() - 5] = 'X';
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write(c);
+       },
+       false},
+      {"a QSO appended",
+       [](const QString& p, const QByteArray&) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("OE9ZZZ¶80¶AA¶01.05.2026¶05:30:00¶599¶599¶0¶CW¶CW¶0¶OE0AAA¶¶0¶3500¶0¶¶¶¶\r\n");
+       },
+       false},
+      {"the same bytes again (touched)",
+       [](const QString& p, const QByteArray& b) {
+         QThread::msleep(5);
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write(b);
+       },
+       true},
+      {"the same bytes through a rename", [](const QString& p, const QByteArray& b) { SaveLogFileAtomically(p, b); },
+       true},
+      {"the file deleted", [](const QString& p, const QByteArray&) { QFile::remove(p); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogStore store = openLog();
+    const QString log = store.FilePath;
+    c.change(log, ReadBytes(log));
+    const QByteArray onDisk = QFileInfo::exists(log) ? ReadBytes(log) : QByteArray();
+    store.Append(Qso(QStringLiteral("OE2BBB"), 40, QStringLiteral("AA"), QStringLiteral("05:20:00")), u"OE2BBB");
+    if (!c.saved)
+      prompter.expect(LogChangedOnDiskText(log), Answer::Ok, Icon::Warning);
+    EXPECT_EQ(SaveLog(store, prompter), c.saved);
+    prompter.verify();
+    EXPECT_EQ(ReadBytes(log), c.saved ? store.LogBytes() : onDisk);
+    // After its own write the next save goes through.
+    if (c.saved) {
+      store.Append(Qso(QStringLiteral("OE3CCC"), 40, QStringLiteral("AA"), QStringLiteral("05:40:00")), u"OE3CCC");
+      EXPECT_TRUE(SaveLog(store, prompter));
+    }
+  }
+}
+
+TEST_F(FileWriteTest, ReadErrorsSayWhatIsWrongInGerman) {
+  const struct {
+    QString path;
+    const char* reason;
+  } cases[] = {
+      {dir.path(), "Das ist ein Ordner, keine Datei"},
+      {dir.path(QStringLiteral("fehlt.VKDRZ")), "Die Datei existiert nicht"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadFileBytes(c.path);
+      ADD_FAILURE() << c.reason;
+    } catch (const VkError& e) {
+      EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.reason))) << e.description().toStdString();
+    }
+  }
+  EXPECT_EQ(WriteFileAtomically(dir.path(QStringLiteral("weg/x.txt")), "x"),
+            QStringLiteral("Datei oder Ordner nicht gefunden"));
+}
+
+TEST_F(FileWriteTest, OneHolderLocksALogAtATime) {
+  const QString log = dir.write(QStringLiteral("t.VKDRZ"), "das Log");
+  {
+    LogLock first(log);
+    ASSERT_EQ(first.tryLock(), LogLock::Result::Locked);
+    EXPECT_TRUE(QFileInfo::exists(LockFilePath(log)));
+    EXPECT_TRUE(ProtectedLogAt(log));
+
+    LogLock second(log);
+    EXPECT_EQ(second.tryLock(), LogLock::Result::HeldByOther);
+    EXPECT_EQ(second.holder(), QStringLiteral("%1 (Prozess %2 auf Rechner %3)")
+                                   .arg(QCoreApplication::applicationName())
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QSysInfo::machineHostName()));
+    // The program asked to open it says who has it.
+    prompter.expect(LogLockedOpenText(log, second.holder()), Answer::Ok, Icon::Warning);
+    EXPECT_EQ(LockLogForOpening(nullptr, log, prompter), nullptr);
+    prompter.verify();
+  }
+  EXPECT_FALSE(QFileInfo::exists(LockFilePath(log)));
+  EXPECT_FALSE(ProtectedLogAt(log));
+
+  // A holder that has ended leaves a stale lock, which the next one takes over.
+  QProcess ended;
+  ended.start(QStringLiteral("true"));
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 deadPid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished());
+  {
+    QFile stale(LockFilePath(log));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray::number(deadPid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+                QSysInfo::machineHostName().toUtf8() + '\n');
+  }
+  LogLock next(log);
+  EXPECT_EQ(next.tryLock(), LogLock::Result::Locked);
+
+  // One held on another computer stays, whatever its age.
+  const QString other = dir.write(QStringLiteral("o.VKDRZ"), "anderes Log");
+  {
+    QFile remote(LockFilePath(other));
+    ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+    remote.write("4711\nVelkaKDRZ\nfunkpc-keller\n");
+  }
+  LogLock elsewhere(other);
+  EXPECT_EQ(elsewhere.tryLock(), LogLock::Result::HeldByOther);
+  EXPECT_EQ(elsewhere.holder(), QStringLiteral("VelkaKDRZ (Prozess 4711 auf Rechner funkpc-keller)"));
+}
