@@ -2,7 +2,11 @@
 
 #include "core/filewrite.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 
 namespace vk {
 
@@ -21,6 +25,19 @@ LogLock::~LogLock() {
     UnprotectLogFile(m_path);
 }
 
+void LogLock::RemoveStaleRemovalMarkers() const {
+  // Taking over a stale lock marks the removal with "<lock>.rmlock" (and that
+  // marker's own takeover with ".rmlock.rmlock"); a holder killed right then
+  // leaves them. Whoever holds the lock needs none of them.
+  const QFileInfo lock(LockFilePath(m_path));
+  const QDir folder = lock.absoluteDir();
+  const QRegularExpression marker(QStringLiteral("^") + QRegularExpression::escape(lock.fileName()) +
+                                  QStringLiteral("(\\.rmlock)+$"));
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (marker.match(name).hasMatch())
+      QFile::remove(folder.filePath(name));
+}
+
 LogLock::Result LogLock::tryLock() {
   if (m_locked)
     return Result::Locked;
@@ -28,6 +45,7 @@ LogLock::Result LogLock::tryLock() {
   if (m_lock->tryLock(0)) {
     m_locked = true;
     r = Result::Locked;
+    RemoveStaleRemovalMarkers();
   } else if (m_lock->error() == QLockFile::LockFailedError) {
     return Result::HeldByOther;
   }

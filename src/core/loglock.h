@@ -37,6 +37,8 @@ public:
   QString holder() const;
 
 private:
+  void RemoveStaleRemovalMarkers() const;
+
   QString m_path;
   std::unique_ptr<QLockFile> m_lock;
   bool m_locked = false;

@@ -230,8 +230,12 @@ TEST_F(FileWriteTest, OneHolderLocksALogAtATime) {
     stale.write(QByteArray::number(deadPid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
                 QSysInfo::machineHostName().toUtf8() + '\n');
   }
+  // A holder killed while it took over a stale lock left its removal markers.
+  for (const char* marker : {".rmlock", ".rmlock.rmlock"})
+    dir.write(QFileInfo(LockFilePath(log)).fileName() + QLatin1String(marker), "1\n");
   LogLock next(log);
   EXPECT_EQ(next.tryLock(), LogLock::Result::Locked);
+  EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("t.VKDRZ"), QStringLiteral("t.VKDRZ.lock")}));
 
   // One held on another computer stays, whatever its age.
   const QString other = dir.write(QStringLiteral("o.VKDRZ"), "anderes Log");
