@@ -49,7 +49,7 @@ Stalls Measure(Scenario scenario, int ms) {
       test::WaitUntil([&] { return engine->FirstRig()->ConnectionStatus() == RigOnline; });
     QObject::connect(engine.get(), &RigEngine::ParamsChange, [&](int, int) {
       Rig& r = *engine->FirstRig();
-      volatile int sink = r.Frequency() + r.RigMode() + r.SplitState() + int(r.CanWriteParam(ParamFreq));
+      volatile long long sink = r.Frequency() + r.RigMode() + r.SplitState() + int(r.CanWriteParam(ParamFreq));
       (void)sink;
       ++out.changes;
     });
