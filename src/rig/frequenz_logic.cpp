@@ -140,12 +140,17 @@ void FrequenzLogic::SetMode(Rig& rig, int mode) const {
     rig.setRigMode(ModeCwU);
 }
 
-std::optional<float> FrequenzLogic::acceptanceKhz(int band, std::optional<RigReading> latest, int latestMode) {
+std::optional<float> FrequenzLogic::acceptanceKhz(int band, std::optional<RigReading> latest) {
   if (latest && isNewReading(latest->serial)) {
-    refresh(latest, latestMode);
     const int rigBand = BandOf(latest->hz);
     if (rigBand >= 0 && rigBand != band)
       return std::nullopt;
+    if (rigBand == band) {
+      // Taken into the field now; the window's next refresh shows the reading
+      // (and selects its band) as usual.
+      khz[size_t(band)] = KhzPiece(band, int(latest->hz));
+      qrg(band) = int(latest->hz);
+    }
   }
   return qsoKhz(band);
 }

@@ -79,11 +79,11 @@ public:
 
   // The frequency a QSO on `band` is logged with, taken at acceptance: the
   // band's field. A reading newer than the last one shown and the last typing
-  // is applied first, so a QSO never carries a frequency from before the rig
-  // changed; when that reading lies in another contest band than the QSO's,
-  // the band's field is not the rig's any more: nullopt (the band's default is
-  // logged).
-  std::optional<float> acceptanceKhz(int band, std::optional<RigReading> latest, int latestMode);
+  // is taken into the field first, so a QSO never carries a frequency from
+  // before the rig changed; when that reading lies in another contest band
+  // than the QSO's, the band's field is not the rig's any more: nullopt (the
+  // band's default is logged).
+  std::optional<float> acceptanceKhz(int band, std::optional<RigReading> latest);
 };
 
 // A band change from the main window made while the rig was still being

@@ -312,17 +312,17 @@ TEST(FrequenzRules, AcceptanceTakesTheLatestReading) {
   q.refresh(RigReading{3512345, 1}, ModeLsb);
   // The rig is already elsewhere on 80 m while its change was not shown yet:
   // the 80 m QSO carries the new frequency...
-  EXPECT_EQ(q.acceptanceKhz(1, RigReading{3523000, 2}, ModeLsb), 3523.0f);
+  EXPECT_EQ(q.acceptanceKhz(1, RigReading{3523000, 2}), 3523.0f);
   // ...and a QSO still typed on 40 m gets no 40 m frequency from before the rig
   // changed band (the band's default is logged).
   FrequenzLogic q2;
   q2.refresh(RigReading{7012000, 1}, ModeLsb);
-  EXPECT_EQ(q2.acceptanceKhz(0, RigReading{3512345, 2}, ModeLsb), std::nullopt);
+  EXPECT_EQ(q2.acceptanceKhz(0, RigReading{3512345, 2}), std::nullopt);
   // Outside the contest bands, or without a rig, the field counts.
   FrequenzLogic q3;
   q3.refresh(RigReading{7012000, 1}, ModeLsb);
-  EXPECT_EQ(q3.acceptanceKhz(0, RigReading{14200000, 2}, ModeUsb), 7012.0f);
-  EXPECT_EQ(q3.acceptanceKhz(0, std::nullopt, 0), 7012.0f);
+  EXPECT_EQ(q3.acceptanceKhz(0, RigReading{14200000, 2}), 7012.0f);
+  EXPECT_EQ(q3.acceptanceKhz(0, std::nullopt), 7012.0f);
 }
 
 TEST(FrequenzRules, WhatTheOperatorTypedIsLoggedUntilTheRigMovesAfterIt) {
@@ -346,7 +346,7 @@ TEST(FrequenzRules, WhatTheOperatorTypedIsLoggedUntilTheRigMovesAfterIt) {
     FrequenzLogic q;
     q.refresh(RigReading{7044000, 5}, ModeLsb);
     q.typed(0, QStringLiteral("050"), c.latestAtTyping);
-    EXPECT_EQ(q.acceptanceKhz(c.band, c.atAcceptance, ModeLsb), c.khz) << c.what;
+    EXPECT_EQ(q.acceptanceKhz(c.band, c.atAcceptance), c.khz) << c.what;
     EXPECT_EQ(q.QRG40, c.khz == 7012.0f ? 7012000 : 7044000) << c.what;
   }
   // A refresh with the same reading (the mode changed) leaves the field.
@@ -362,7 +362,7 @@ TEST(FrequenzRules, WhatTheOperatorTypedIsLoggedUntilTheRigMovesAfterIt) {
     FrequenzLogic e;
     e.typed(1, QLatin1String(field), 0);
     EXPECT_EQ(e.qsoKhz(1), std::nullopt) << field;
-    EXPECT_EQ(e.acceptanceKhz(1, std::nullopt, 0), std::nullopt) << field;
+    EXPECT_EQ(e.acceptanceKhz(1, std::nullopt), std::nullopt) << field;
   }
 }
 

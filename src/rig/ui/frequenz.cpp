@@ -317,7 +317,7 @@ std::optional<float> Frequenz::qsoKhz(int band) {
   if (!m_rig || m_rig->ConnectionStatus() != RigOnline)
     return m_logic.qsoKhz(band);
   // The latest reading, even when its change has not been shown yet.
-  const std::optional<float> khz = m_logic.acceptanceKhz(band, ReadRigReading(*m_rig), m_rig->RigMode());
+  const std::optional<float> khz = m_logic.acceptanceKhz(band, ReadRigReading(*m_rig));
   for (int b = 0; b < FrequenzLogic::kBands; ++b)
     if (m_khz[size_t(b)]->text() != m_logic.khz[size_t(b)])
       m_khz[size_t(b)]->setText(m_logic.khz[size_t(b)]);
