@@ -98,6 +98,15 @@ TEST_F(RigWindowTest, BandWindowFollowsRigctld) {
   EXPECT_TRUE(child<QRadioButton>(w, QStringLiteral("band1"))->isChecked());
   EXPECT_EQ(w->QRG80(), 3512345);
 
+  // Beyond 32 bits: shown as it is, and no band (4 302 017 296 is 7 050 000
+  // plus 2^32).
+  ASSERT_EQ(rigctld.rigctl({QStringLiteral("F"), QStringLiteral("4302017296")}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return text(w, "display") == QStringLiteral("4302.017.296"); }));
+  EXPECT_TRUE(bands.empty());
+  EXPECT_TRUE(child<QRadioButton>(w, QStringLiteral("band1"))->isChecked());
+  EXPECT_EQ(w->QRG40(), 7000000);
+  EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("khz0"))->text(), QStringLiteral("000"));
+
   // The main window switches to 40 m SSB while the rig is in USB: QRG40 in LSB.
   w->followMainBand(0, 0);
   EXPECT_TRUE(bands.empty()); // no echo back to the main window
