@@ -212,9 +212,14 @@ TEST(HamlibEngine, RefusedWritesAreReportedAndNoRigIsLeftTransmitting) {
   ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("0"); }, 6000));
   ASSERT_TRUE(WaitUntil([&] { return Online(rig); }));
 
-  // Transmitting when the engine ends (the program's exit): receive first.
+  // Transmitting when the engine ends (the program's exit): receive first. A
+  // refused switch back to receive before that is marked in the status.
   rig.setTransmitState(Transmit);
   ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("1"); }));
+  proxy.answer("T", "RPRT -9\n", 1);
+  rig.setTransmitState(Receive);
+  ASSERT_TRUE(WaitUntil([&] { return rig.StatusText() == QStringLiteral("PTT konnte nicht ausgeschaltet werden!"); }));
+  EXPECT_EQ(keyed(), QStringLiteral("1"));
   engine.reset();
   EXPECT_TRUE(WaitForRigThreads());
   EXPECT_EQ(keyed(), QStringLiteral("0"));
