@@ -7,8 +7,8 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>

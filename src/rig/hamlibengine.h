@@ -26,11 +26,11 @@ struct RigTiming {
 struct RigSnapshot {
   int status = RigNotConfigured;
   QString text;
-  long long frequency = 0;           // Hz
-  unsigned long long serial = 0;     // the number of the change that brought the frequency
-  int mode = 0;                      // mode constant, 0 for none
-  int split = 0;                     // SplitOn, SplitOff or 0
-  int readable = 0;                  // parameter bits
+  long long frequency = 0;       // Hz
+  unsigned long long serial = 0; // the number of the change that brought the frequency
+  int mode = 0;                  // mode constant, 0 for none
+  int split = 0;                 // SplitOn, SplitOff or 0
+  int readable = 0;              // parameter bits
   int writable = 0;
   long long maxFrequency = kDefaultMaxRigFrequency;
 };

@@ -182,11 +182,10 @@ TEST(HamlibEngine, RefusedWritesAreReportedAndNoRigIsLeftTransmitting) {
     HamlibEngine engine(Network(noPtt.address()), {}, kFast);
     ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
     std::vector<std::pair<RigWrite, QString>> refused;
-    QObject::connect(&engine, &RigEngine::WriteRefused, &engine,
-                     [&](int n, const RigWrite& w, const QString& text) {
-                       EXPECT_EQ(n, 1);
-                       refused.emplace_back(w, text);
-                     });
+    QObject::connect(&engine, &RigEngine::WriteRefused, &engine, [&](int n, const RigWrite& w, const QString& text) {
+      EXPECT_EQ(n, 1);
+      refused.emplace_back(w, text);
+    });
     const int window = 0;
     RigFor fromWindow(*engine.FirstRig(), &window);
     fromWindow.setTransmitState(Transmit);
@@ -232,8 +231,8 @@ TEST(HamlibEngineDeathTest, TheEndOfTheProgramDoesNotWaitForHungRigs) {
         SilentServer a;
         SilentServer b;
         // Each call to these rigs waits 20 s for an answer that never comes.
-        auto engine = std::make_unique<HamlibEngine>(Network(a.address()), Network(b.address()),
-                                                     RigTiming{100, 20000, 300});
+        auto engine =
+            std::make_unique<HamlibEngine>(Network(a.address()), Network(b.address()), RigTiming{100, 20000, 300});
         QThread::msleep(300);
         engine.reset();
         EndRigThreads(3, 100);

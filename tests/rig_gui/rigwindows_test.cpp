@@ -385,7 +385,6 @@ TEST_F(RigWindowTest, TransceiverQuickStepsGreyedButtonsAndItsHeightAfterDirectE
   w->close();
 }
 
-
 TEST_F(RigWindowTest, TransceiverShowsAndSetsTheDummyRig) {
   set("Transceiver", "80BQRG", QStringLiteral("3900000"));
   set("Transceiver", "Step", QStringLiteral("3"));

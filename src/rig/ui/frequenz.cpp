@@ -79,9 +79,8 @@ Frequenz::Frequenz(Session& session, RigEngine& engine, QWidget* parent)
     khz->setMaxLength(3);
     khz->setFixedWidth(44);
     khz->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), khz));
-    connect(khz, &QLineEdit::textEdited, this, [this, b](const QString& text) {
-      m_logic.typed(b, text, m_rig ? m_rig->FrequencyReading().serial : 0);
-    });
+    connect(khz, &QLineEdit::textEdited, this,
+            [this, b](const QString& text) { m_logic.typed(b, text, m_rig ? m_rig->FrequencyReading().serial : 0); });
     khz->installEventFilter(new FocusWatcher(khz, [this, b] {
       if (!m_options[size_t(b)]->isChecked()) {
         selectBand(b);
