@@ -76,7 +76,9 @@ void TransceiverLogic::bandButton(Rig& rig, int index) const {
   if (index < 0 || index >= int(memories.size()))
     return;
   const BandMemory& m = memories[size_t(index)];
-  WriteRigFrequency(rig, m.frequency);
+  // A rig that takes no frequency now (offline) gets no mode either.
+  if (!WriteRigFrequency(rig, m.frequency))
+    return;
   if (const std::optional<int> mode = ModeConstantOf(m.modeIndex))
     rig.setRigMode(*mode);
 }
