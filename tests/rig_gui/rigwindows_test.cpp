@@ -307,6 +307,22 @@ TEST_F(RigWindowTest, BandWindowNeverMakesALaterBandChangeWhenTheRigComesBack) {
   w->close();
 }
 
+TEST_F(RigWindowTest, BandWindowReportsARefusedFrequencyAndRetriesIt) {
+  Rigctld rigctld;
+  FaultProxy proxy(rigctld.port());
+  HamlibEngine engine({2, proxy.address(), 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  QPointer<Frequenz> w = new Frequenz(s, engine);
+  w->show();
+  proxy.answer("F", "RPRT -9\n", 1);
+  prompter.expectErrorBox(Answer::Retry, QStringLiteral("Der Transceiver hat die Frequenz nicht angenommen: "));
+  w->followMainBand(1, 1);
+  ASSERT_TRUE(WaitUntil([&] { return prompter.allShown(); }));
+  EXPECT_TRUE(WaitUntil([&] { return rigctld.frequency() == 3500000; }));
+  w->markClosingWithMain();
+  w->close();
+}
+
 // --- Transceiver ------------------------------------------------------------------
 
 TEST_F(RigWindowTest, TransceiverReportsARefusedPttAndShowsTheRigReceiving) {
