@@ -225,8 +225,11 @@ void RigWorker::run() {
   bool pttStuck = false;
 
   // The connection status from what the rig answers.
+  // Many rigs reject reads while they transmit: while the program keeps the
+  // rig transmitting the frequency it had stays valid (and the PTT button
+  // usable); the time starts again when the rig is back on receive.
   auto settle = [&] {
-    const bool stale = (s.readable & ParamFreq) &&
+    const bool stale = !keyed && (s.readable & ParamFreq) &&
                        (!lastFrequency || Clock::now() - *lastFrequency > std::chrono::milliseconds(kFrequencyStaleMs));
     s.status = stale ? RigNotResponding : RigOnline;
     s.text = pttStuck ? PttStuckText() : stale ? NoFrequencyText() : OnlineText();
@@ -282,6 +285,8 @@ void RigWorker::run() {
   };
   auto receive = [&] {
     const int rc = rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+    if (keyed && rc == RIG_OK && lastFrequency)
+      lastFrequency = Clock::now();
     keyed = rc != RIG_OK;
     pttStuck = keyed;
     return rc;

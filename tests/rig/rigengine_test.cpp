@@ -211,10 +211,18 @@ TEST(HamlibEngine, RefusedWritesAreReportedAndNoRigIsLeftTransmitting) {
   ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("0"); }, 6000));
   ASSERT_TRUE(WaitUntil([&] { return Online(rig); }));
 
-  // Transmitting when the engine ends (the program's exit): receive first. A
-  // refused switch back to receive before that is marked in the status.
+  // A rig that rejects reads while the program keeps it transmitting stays
+  // online, its PTT within reach.
   rig.setTransmitState(Transmit);
   ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("1"); }));
+  proxy.answer("f", "RPRT -9\n");
+  WaitUntil([] { return false; }, kFrequencyStaleMs + 500);
+  EXPECT_TRUE(Online(rig));
+  EXPECT_TRUE(rig.CanWriteParam(Transmit));
+  proxy.clear();
+
+  // Transmitting when the engine ends (the program's exit): receive first. A
+  // refused switch back to receive before that is marked in the status.
   proxy.answer("T", "RPRT -9\n", 1);
   rig.setTransmitState(Receive);
   ASSERT_TRUE(WaitUntil([&] { return rig.StatusText() == QStringLiteral("PTT konnte nicht ausgeschaltet werden!"); }));
