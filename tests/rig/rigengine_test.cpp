@@ -1,6 +1,7 @@
 // The Hamlib engine against real rigs: the dummy rig in-process and a rigctld
 // with the dummy rig reached through the network model, moved with rigctl.
 #include "rig/hamlibengine.h"
+#include "rig/transceiver_logic.h"
 #include "support/rigfixtures.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,13 @@ TEST(HamlibEngine, FrequenciesBeyondThirtyTwoBitsAreReadAsTheyAre) {
   for (long long hz : {4302017296LL, 3000000000LL, 2147483648LL}) {
     ASSERT_EQ(rigctld.rigctl({QStringLiteral("F"), QString::number(hz)}).exitCode, 0);
     EXPECT_TRUE(WaitUntil([&] { return rig.Frequency() == hz; })) << hz << " read as " << rig.Frequency();
+    // Shown as it is; no band memory takes it (4 302 017 296 is 7 050 000 plus 2^32).
+    TransceiverLogic t;
+    EXPECT_EQ(t.refresh(rig).display, FormatRigFrequency(hz));
+    for (size_t i = 0; i < t.memories.size(); ++i)
+      EXPECT_EQ(t.memories[i].frequency, BandDefaultFrequency(int(i))) << hz;
   }
+  EXPECT_EQ(FormatRigFrequency(4302017296LL), QStringLiteral("4302.017.296"));
   // The model's range list gives the highest frequency the rig can be set to.
   EXPECT_EQ(rig.MaxFrequency(), 1500000000);
 }
