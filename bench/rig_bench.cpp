@@ -3,14 +3,27 @@
 // (the bare loop), with a responsive rigctld, and with a server that accepts and
 // never answers. The main thread does what the windows do: it reads the rig on
 // every change signal and writes a new frequency every 100 ms.
+//
+// And how long the program takes to end with two hung rigs: a child process
+// opens both rig windows on two rigs that never answer, then closes them and
+// lets the rigs go as the end of the program does; the time runs from there to
+// the end of the child process.
 #include "../tests/support/rigfixtures.h"
 #include "benchsupport.h"
+#include "core/clock.h"
 #include "rig/hamlibengine.h"
+#include "rig/ui/frequenz.h"
+#include "rig/ui/transceiver.h"
+#include "session/session.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +62,7 @@ Stalls Measure(Scenario scenario, int ms) {
       test::WaitUntil([&] { return engine->FirstRig()->ConnectionStatus() == RigOnline; });
     QObject::connect(engine.get(), &RigEngine::ParamsChange, [&](int, int) {
       Rig& r = *engine->FirstRig();
-      volatile int sink = r.Frequency() + r.RigMode() + r.SplitState() + int(r.CanWriteParam(ParamFreq));
+      volatile long long sink = r.Frequency() + r.RigMode() + r.SplitState() + int(r.CanWriteParam(ParamFreq));
       (void)sink;
       ++out.changes;
     });
@@ -113,10 +126,76 @@ BENCHMARK_CAPTURE(Stall, responsive_rigctld, Scenario::Responsive)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Stall, hung_rig, Scenario::Hung)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The child: both windows on two hung rigs, then the end of the program.
+int ExitChild(int argc, char** argv) {
+  QApplication app(argc, argv);
+  test::SilentServer first;
+  test::SilentServer second;
+  bench::NullPrompter prompter;
+  SystemClock clock;
+  QTemporaryDir dir;
+  Session s(prompter, clock);
+  s.settings = SettingsFile(dir.filePath(QStringLiteral("VelkaKDRZ.INI")), prompter);
+  auto engine = std::make_unique<HamlibEngine>(RigConfig{2, first.address(), 0}, RigConfig{2, second.address(), 0});
+  auto* frequenz = new Frequenz(s, *engine);
+  auto* transceiver = new Transceiver(s, *engine);
+  frequenz->markClosingWithMain();
+  frequenz->show();
+  transceiver->show();
+  // Long enough for both rigs to be inside a call that waits for an answer.
+  test::WaitUntil([] { return false; }, 1500);
+  std::printf("closing\n");
+  std::fflush(stdout);
+  frequenz->close();
+  transceiver->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  engine.reset();
+  EndRigThreads(0);
+  return 0;
+}
+
+// Milliseconds from the child's "closing" to its end, or -1.
+double ExitTime(const char* self) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  child.setProcessEnvironment(env);
+  child.start(QString::fromLocal8Bit(self), {QStringLiteral("--exit-child")});
+  if (!child.waitForStarted(5000))
+    return -1;
+  QByteArray out;
+  while (!out.contains("closing\n") && child.waitForReadyRead(10000))
+    out += child.readAllStandardOutput();
+  QElapsedTimer t;
+  t.start();
+  if (!out.contains("closing\n") || !child.waitForFinished(30000))
+    return -1;
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+void ExitWithHungRigs(benchmark::State& state, const char* self) {
+  for (auto _ : state) {
+    const double ms = ExitTime(self);
+    if (ms < 0) {
+      state.SkipWithError("the child did not end");
+      break;
+    }
+    state.SetIterationTime(ms / 1000.0);
+    state.counters["exit_ms"] = ms;
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--exit-child") == 0)
+    return ExitChild(argc, argv);
+  const char* self = argv[0];
   QCoreApplication app(argc, argv);
+  benchmark::RegisterBenchmark("ExitWithTwoHungRigs", ExitWithHungRigs, self)
+      ->Iterations(3)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -132,5 +211,9 @@ int main(int argc, char** argv) {
     std::printf("longest UI stall %-20s %6.2f ms (bare loop %.2f ms, goal below 20 ms)%s\n", name, t, bare,
                 t < 20.0 ? "" : "  MISSED");
   }
+  const auto exit = reporter.times.find("ExitWithTwoHungRigs/iterations:3/manual_time");
+  if (exit != reporter.times.end())
+    std::printf("end of the program with two hung rigs %7.1f ms (mean of 3, goal below 1000 ms)%s\n", exit->second,
+                exit->second < 1000.0 ? "" : "  MISSED");
   return 0;
 }

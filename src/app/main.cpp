@@ -13,6 +13,7 @@
 #include "net/ui/netextension.h"
 #include "net/ui/updateextension.h"
 #include "scoring/ui/lookupextension.h"
+#include "rig/hamlibengine.h"
 #include "rig/ui/rigextension.h"
 #include "scoring/ui/scoringextension.h"
 #include "session/session.h"
@@ -61,10 +62,17 @@ int main(int argc, char** argv) {
   extensions.push_back(std::make_unique<UpdateExtension>());
   extensions.push_back(std::make_unique<RigExtension>());
 
-  HauptForm form(session, services);
-  for (auto& e : extensions)
-    form.attach(*e);
-  if (!form.startUp())
-    return 0;
-  return app.exec();
+  int exitCode = 0;
+  {
+    HauptForm form(session, services);
+    for (auto& e : extensions)
+      form.attach(*e);
+    if (form.startUp())
+      exitCode = app.exec();
+  }
+  // The rigs are let go with their extension; a rig that hangs in a call does
+  // not hold the end of the program.
+  extensions.clear();
+  EndRigThreads(exitCode);
+  return exitCode;
 }

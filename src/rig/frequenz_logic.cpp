@@ -1,5 +1,7 @@
 #include "rig/frequenz_logic.h"
 
+#include <algorithm>
+
 namespace vk {
 
 namespace {
@@ -29,7 +31,7 @@ int& FrequenzLogic::qrg(int band) { return band == 1 ? QRG80 : band == 2 ? QRG30
 
 QString FrequenzLogic::KhzPiece(int band, int hz) { return QString::number(hz).mid(band == 2 ? 2 : 1, 3); }
 
-int FrequenzLogic::BandOf(int hz) {
+int FrequenzLogic::BandOf(long long hz) {
   for (int b = 0; b < kBands; ++b)
     if (hz >= kRanges[b].low && hz <= kRanges[b].high)
       return b;
@@ -40,7 +42,7 @@ void FrequenzLogic::load(const SettingsFile& settings) {
   rigNumber = RigNumberFromSetting(settings.ReadNumber(QStringLiteral("EINSTELLUNGEN"), QStringLiteral("RigNummerF")));
   for (int b = 0; b < kBands; ++b) {
     int f = settings.ReadNumber(kSection, QLatin1String(kKeys[b]));
-    if (f == 0)
+    if (f < kRanges[b].low || f > kRanges[b].high)
       f = DefaultQrg(b);
     qrg(b) = f;
     khz[size_t(b)] = KhzPiece(b, f);
@@ -59,11 +61,20 @@ void FrequenzLogic::saveRigNumber(const SettingsFile& settings) const {
 std::optional<float> FrequenzLogic::qsoKhz(int band) const {
   if (band < 0 || band >= kBands)
     return std::nullopt;
-  bool ok = false;
-  const float value = (MhzText(band) + khz[size_t(band)]).toFloat(&ok);
-  if (!ok)
+  const QString& field = khz[size_t(band)];
+  if (field.size() != 3)
     return std::nullopt;
-  return value;
+  for (QChar c : field)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return std::nullopt;
+  return (MhzText(band) + field).toFloat();
+}
+
+void FrequenzLogic::typed(int band, const QString& text, unsigned long long latestSerial) {
+  if (band < 0 || band >= kBands)
+    return;
+  khz[size_t(band)] = text;
+  typedSerial = std::max({typedSerial, shownSerial, latestSerial});
 }
 
 QString FrequenzLogic::ModeLabel(int rigMode) {
@@ -88,16 +99,20 @@ QString FrequenzLogic::ModeLabel(int rigMode) {
   }
 }
 
-FrequenzLogic::Refresh FrequenzLogic::refresh(std::optional<int> hz, int rigMode) {
+FrequenzLogic::Refresh FrequenzLogic::refresh(std::optional<RigReading> reading, int rigMode) {
   Refresh r;
-  if (hz) {
-    r.display = FormatRigFrequency(*hz);
-    r.band = BandOf(*hz);
-    if (r.band >= 0) {
-      khz[size_t(r.band)] = KhzPiece(r.band, *hz);
-      qrg(r.band) = *hz;
-      selectedBand = r.band;
+  if (reading) {
+    r.display = FormatRigFrequency(reading->hz);
+    if (isNewReading(reading->serial)) {
+      r.band = BandOf(reading->hz);
+      if (r.band >= 0) {
+        const int hz = int(reading->hz); // within a contest band
+        khz[size_t(r.band)] = KhzPiece(r.band, hz);
+        qrg(r.band) = hz;
+        selectedBand = r.band;
+      }
     }
+    shownSerial = std::max(shownSerial, reading->serial);
   }
   r.modeLabel = ModeLabel(rigMode);
   if (rigMode == ModeCwU || rigMode == ModeCwL)
@@ -125,14 +140,35 @@ void FrequenzLogic::SetMode(Rig& rig, int mode) const {
     rig.setRigMode(ModeCwU);
 }
 
-std::optional<float> FrequenzLogic::acceptanceKhz(int band, std::optional<int> latestHz, int latestMode) {
-  if (latestHz) {
-    refresh(latestHz, latestMode);
-    const int rigBand = BandOf(*latestHz);
+std::optional<float> FrequenzLogic::acceptanceKhz(int band, std::optional<RigReading> latest) {
+  if (latest && isNewReading(latest->serial)) {
+    const int rigBand = BandOf(latest->hz);
     if (rigBand >= 0 && rigBand != band)
       return std::nullopt;
+    if (rigBand == band) {
+      // Taken into the field now; the window's next refresh shows the reading
+      // (and selects its band) as usual.
+      khz[size_t(band)] = KhzPiece(band, int(latest->hz));
+      qrg(band) = int(latest->hz);
+    }
   }
   return qsoKhz(band);
+}
+
+void StartupFollow::offer(int band, int mode, long long ms) {
+  if (!m_wasOnline && ms < m_windowMs)
+    m_pending = std::make_pair(band, mode);
+  else
+    m_pending.reset();
+}
+
+std::optional<std::pair<int, int>> StartupFollow::online(long long ms) {
+  std::optional<std::pair<int, int>> change;
+  if (!m_wasOnline && ms < m_windowMs)
+    change = m_pending;
+  m_wasOnline = true;
+  m_pending.reset();
+  return change;
 }
 
 void StatusBlink::setOnline(bool online) {

@@ -4,11 +4,15 @@
 #include <hamlib/rig.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace vk {
@@ -24,8 +28,33 @@ QString NotConfiguredText() { return QStringLiteral("Kein Transceiver eingericht
 QString ConnectingText() { return QStringLiteral("Verbindung zum Transceiver wird aufgebaut"); }
 QString OnlineText() { return QStringLiteral("Transceiver verbunden"); }
 QString NoAnswerText() { return QStringLiteral("Transceiver antwortet nicht"); }
+QString NoFrequencyText() { return QStringLiteral("Transceiver meldet keine Frequenz"); }
+QString PttStuckText() { return QStringLiteral("PTT konnte nicht ausgeschaltet werden!"); }
 
 bool IsSoft(int rc) { return RIG_IS_SOFT_ERRCODE(-rc); }
+
+// Numbers the frequency changes of all rigs, so that a higher number is always
+// a newer reading (also across a reconnect or another rig).
+std::atomic<unsigned long long> g_frequencySerial{0};
+
+// The highest frequency in the model's receive ranges.
+long long HighestFrequency(RIG* rig) {
+  double highest = 0;
+  for (const freq_range_t& r : rig->state.rx_range_list) {
+    if (RIG_IS_FRNG_END(r))
+      break;
+    highest = std::max(highest, double(r.endf));
+  }
+  return highest >= 1 ? (long long)std::llround(highest) : kDefaultMaxRigFrequency;
+}
+
+// A frequency as Hamlib reports it, in whole Hz; nullopt for a value no rig
+// can be on (a garbled answer).
+std::optional<long long> WholeHz(freq_t f) {
+  if (!std::isfinite(f) || f < 0 || f > 1e13)
+    return std::nullopt;
+  return (long long)std::llround(f);
+}
 
 void SetConf(RIG* rig, const char* name, const QByteArray& value) {
   const token_t token = rig_token_lookup(rig, name);
@@ -64,20 +93,32 @@ void ReadCapabilities(RIG* rig, RigSnapshot& s) {
     s.writable |= SplitOn | SplitOff;
   if (c->set_ptt)
     s.writable |= Transmit | Receive;
+  s.maxFrequency = HighestFrequency(rig);
 }
 
 // Reads frequency, mode and split. Returns RIG_OK or the hard error that means
-// the rig is lost; a soft error only marks the parameter as not readable.
-int Poll(RIG* rig, RigSnapshot& s) {
+// the rig is lost. A soft error is no new value this time (the rig may be busy
+// or transmitting): the parameter is read again at the next poll. Only "not
+// implemented" takes a parameter off the readable ones. `frequencyRead` is set
+// when a frequency came back.
+int Poll(RIG* rig, RigSnapshot& s, bool& frequencyRead) {
+  frequencyRead = false;
   if (s.readable & ParamFreq) {
     freq_t f = 0;
     const int rc = rig_get_freq(rig, RIG_VFO_CURR, &f);
-    if (rc == RIG_OK)
-      s.frequency = int(std::llround(f));
-    else if (IsSoft(rc))
+    if (rc == RIG_OK) {
+      if (const std::optional<long long> hz = WholeHz(f)) {
+        frequencyRead = true;
+        if (*hz != s.frequency || s.serial == 0) {
+          s.frequency = *hz;
+          s.serial = ++g_frequencySerial;
+        }
+      }
+    } else if (rc == -RIG_ENIMPL) {
       s.readable &= ~(ParamFreq | ParamFreqA);
-    else
+    } else if (!IsSoft(rc)) {
       return rc;
+    }
   }
   if (s.readable & ModeUsb) {
     rmode_t mode = RIG_MODE_NONE;
@@ -85,9 +126,9 @@ int Poll(RIG* rig, RigSnapshot& s) {
     const int rc = rig_get_mode(rig, RIG_VFO_CURR, &mode, &width);
     if (rc == RIG_OK)
       s.mode = ModeConstantFromHamlib(mode);
-    else if (IsSoft(rc))
+    else if (rc == -RIG_ENIMPL)
       s.readable &= ~kAllModes;
-    else
+    else if (!IsSoft(rc))
       return rc;
   }
   if (s.readable & SplitOn) {
@@ -96,9 +137,9 @@ int Poll(RIG* rig, RigSnapshot& s) {
     const int rc = rig_get_split_vfo(rig, RIG_VFO_CURR, &split, &txVfo);
     if (rc == RIG_OK)
       s.split = split == RIG_SPLIT_ON ? SplitOn : SplitOff;
-    else if (IsSoft(rc))
+    else if (rc == -RIG_ENIMPL)
       s.readable &= ~(SplitOn | SplitOff);
-    else
+    else if (!IsSoft(rc))
       return rc;
   }
   return RIG_OK;
@@ -118,6 +159,7 @@ void Close(RIG*& rig) {
 
 RigWorker::RigWorker(int rigNumber, RigConfig config, RigTiming timing)
     : m_number(rigNumber), m_config(std::move(config)), m_timing(timing) {
+  qRegisterMetaType<RigWrite>();
   m_snapshot.status = RigNotResponding;
   m_snapshot.text = ConnectingText();
 }
@@ -132,10 +174,10 @@ RigSnapshot RigWorker::snapshot() const {
   return m_snapshot;
 }
 
-void RigWorker::post(Write what, int value) {
+void RigWorker::post(const RigWrite& write) {
   {
     std::lock_guard lock(m_mutex);
-    m_queue.push_back({what, value, Clock::now()});
+    m_queue.push_back({write, Clock::now()});
   }
   m_wake.notify_one();
 }
@@ -154,7 +196,7 @@ void RigWorker::publish(const RigSnapshot& next) {
   {
     std::lock_guard lock(m_mutex);
     const RigSnapshot& last = m_snapshot;
-    if (next.frequency != last.frequency)
+    if (next.frequency != last.frequency || next.serial != last.serial)
       params |= ParamFreq | ParamFreqA;
     if (next.mode != last.mode)
       params |= next.mode | last.mode;
@@ -174,7 +216,31 @@ void RigWorker::run() {
   RIG* rig = nullptr;
   RigSnapshot s = snapshot();
   Clock::time_point nextOpen = Clock::now();
+  // When the frequency was last read; a rig that has not reported one for
+  // kFrequencyStaleMs is shown as lost until it does again.
+  std::optional<Clock::time_point> lastFrequency;
+  // The rig was switched to transmit and not back yet; it is told to receive
+  // when it comes back after a loss and before the thread ends.
+  bool keyed = false;
+  bool pttStuck = false;
 
+  // The connection status from what the rig answers.
+  // Many rigs reject reads while they transmit: while the program keeps the
+  // rig transmitting the frequency it had stays valid (and the PTT button
+  // usable); the time starts again when the rig is back on receive.
+  auto settle = [&] {
+    const bool stale = !keyed && (s.readable & ParamFreq) &&
+                       (!lastFrequency || Clock::now() - *lastFrequency > std::chrono::milliseconds(kFrequencyStaleMs));
+    s.status = stale ? RigNotResponding : RigOnline;
+    s.text = pttStuck ? PttStuckText() : stale ? NoFrequencyText() : OnlineText();
+  };
+  auto poll = [&] {
+    bool read = false;
+    const int rc = Poll(rig, s, read);
+    if (read)
+      lastFrequency = Clock::now();
+    return rc;
+  };
   // Opens the rig and confirms with a first read that it answers.
   auto open = [&] {
     rig = rig_init(rig_model_t(m_config.model));
@@ -202,35 +268,65 @@ void RigWorker::run() {
     }
     rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
     ReadCapabilities(rig, s);
-    if (Poll(rig, s) != RIG_OK) {
+    lastFrequency.reset();
+    if (poll() != RIG_OK) {
       Close(rig);
       s.status = RigNotResponding;
       s.text = NoAnswerText();
       return;
     }
-    s.status = RigOnline;
-    s.text = OnlineText();
+    settle();
   };
   auto lost = [&] {
     Close(rig);
     s.status = RigNotResponding;
-    s.text = NoAnswerText();
+    s.text = pttStuck ? PttStuckText() : NoAnswerText();
     nextOpen = Clock::now() + std::chrono::milliseconds(m_timing.reconnectMs);
   };
-  auto write = [&](const Command& c) -> int {
-    switch (c.what) {
-    case Write::Freq:
-      return rig_set_freq(rig, RIG_VFO_CURR, freq_t(c.value));
-    case Write::FreqA:
-      return rig_set_freq(rig, RIG_VFO_A, freq_t(c.value));
-    case Write::Mode: {
-      const rmode_t mode = HamlibModeFromConstant(c.value);
+  auto receive = [&] {
+    const int rc = rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+    if (keyed && rc == RIG_OK && lastFrequency)
+      lastFrequency = Clock::now();
+    keyed = rc != RIG_OK;
+    pttStuck = keyed;
+    return rc;
+  };
+  // Where the frequency writes so far put the rig; steps start from there.
+  std::optional<long long> target;
+  auto write = [&](const RigWrite& w) -> int {
+    switch (w.kind) {
+    case RigWriteKind::Freq:
+    case RigWriteKind::FreqA:
+    case RigWriteKind::StepFreq:
+    case RigWriteKind::StepFreqA: {
+      const bool step = w.kind == RigWriteKind::StepFreq || w.kind == RigWriteKind::StepFreqA;
+      const long long hz = step ? target.value_or(s.frequency) + w.value : w.value;
+      // A step past the rig's limits is not made; the window refuses it before
+      // it is posted, this catches the steps that were still queued.
+      if (step && (hz < 0 || hz > s.maxFrequency))
+        return RIG_OK;
+      if (hz < 0 || hz > s.maxFrequency)
+        return -RIG_EDOM;
+      const vfo_t vfo = w.kind == RigWriteKind::FreqA || w.kind == RigWriteKind::StepFreqA ? RIG_VFO_A : RIG_VFO_CURR;
+      const int rc = rig_set_freq(rig, vfo, freq_t(hz));
+      if (rc == RIG_OK)
+        target = hz;
+      return rc;
+    }
+    case RigWriteKind::Mode: {
+      const rmode_t mode = HamlibModeFromConstant(int(w.value));
       return mode == RIG_MODE_NONE ? RIG_OK : rig_set_mode(rig, RIG_VFO_CURR, mode, RIG_PASSBAND_NOCHANGE);
     }
-    case Write::Split:
-      return rig_set_split_vfo(rig, RIG_VFO_CURR, c.value == SplitOn ? RIG_SPLIT_ON : RIG_SPLIT_OFF, RIG_VFO_B);
-    case Write::Ptt:
-      return rig_set_ptt(rig, RIG_VFO_CURR, c.value == Transmit ? RIG_PTT_ON : RIG_PTT_OFF);
+    case RigWriteKind::Split:
+      return rig_set_split_vfo(rig, RIG_VFO_CURR, w.value == SplitOn ? RIG_SPLIT_ON : RIG_SPLIT_OFF, RIG_VFO_B);
+    case RigWriteKind::Ptt: {
+      if (w.value != Transmit)
+        return receive();
+      const int rc = rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_ON);
+      if (rc == RIG_OK)
+        keyed = true;
+      return rc;
+    }
     }
     return RIG_OK;
   };
@@ -247,6 +343,8 @@ void RigWorker::run() {
       open();
       if (!rig)
         nextOpen = Clock::now() + std::chrono::milliseconds(m_timing.reconnectMs);
+      else if (keyed && receive() != RIG_OK)
+        settle(); // back, but still transmitting: marked in the status
     }
     if (!rig && !commands.empty()) {
       // A write made while the rig is being opened waits for it a little; a
@@ -257,15 +355,21 @@ void RigWorker::run() {
       m_queue.insert(m_queue.begin(), commands.begin(), commands.end());
     }
     if (rig) {
+      target.reset();
       for (const Command& c : commands) {
-        const int rc = write(c);
-        if (rc != RIG_OK && !IsSoft(rc)) {
+        const int rc = write(c.write);
+        if (rc == RIG_OK)
+          continue;
+        if (!IsSoft(rc)) {
           lost();
           break;
         }
+        emit writeRefused(c.write, QString::fromLocal8Bit(rigerror2(rc)).trimmed());
       }
-      if (rig && Poll(rig, s) != RIG_OK)
+      if (rig && poll() != RIG_OK)
         lost();
+      else if (rig)
+        settle();
     }
     publish(s);
 
@@ -274,6 +378,11 @@ void RigWorker::run() {
     if (!rig && nextOpen < until)
       until = std::max(nextOpen, Clock::now());
     m_wake.wait_until(lock, until, [&] { return m_stop || (rig && !m_queue.empty()); });
+  }
+  if (rig && keyed) {
+    receive();
+    settle();
+    publish(s);
   }
   Close(rig);
 }
@@ -322,6 +431,9 @@ void HamlibRig::configure(const RigConfig& config) {
       if (params != 0)
         emit paramsChanged(params);
     });
+    connect(m_worker, &RigWorker::writeRefused, this, [this](const RigWrite& write, const QString& reason) {
+      emit writeRefused(write, RefusedWriteText(write.kind, reason));
+    });
     m_worker->start();
   }
   emit statusChanged();
@@ -347,20 +459,18 @@ bool HamlibRig::CanWriteParam(int param) const {
 }
 int HamlibRig::ConnectionStatus() const { return snapshot().status; }
 QString HamlibRig::StatusText() const { return snapshot().text; }
-int HamlibRig::Frequency() const { return snapshot().frequency; }
-int HamlibRig::FrequencyA() const { return snapshot().frequency; }
+RigReading HamlibRig::FrequencyReading() const {
+  const RigSnapshot s = snapshot();
+  return {s.frequency, s.serial};
+}
+long long HamlibRig::MaxFrequency() const { return snapshot().maxFrequency; }
 int HamlibRig::RigMode() const { return snapshot().mode; }
 int HamlibRig::SplitState() const { return snapshot().split; }
 
-void HamlibRig::post(RigWorker::Write what, int value) {
+void HamlibRig::post(const RigWrite& write) {
   if (m_worker)
-    m_worker->post(what, value);
+    m_worker->post(write);
 }
-void HamlibRig::setFrequency(int hz) { post(RigWorker::Write::Freq, hz); }
-void HamlibRig::setFrequencyA(int hz) { post(RigWorker::Write::FreqA, hz); }
-void HamlibRig::setRigMode(int mode) { post(RigWorker::Write::Mode, mode); }
-void HamlibRig::setSplitState(int state) { post(RigWorker::Write::Split, state); }
-void HamlibRig::setTransmitState(int state) { post(RigWorker::Write::Ptt, state); }
 
 // --- HamlibEngine -----------------------------------------------------------------------
 
@@ -375,6 +485,8 @@ HamlibEngine::HamlibEngine(const RigConfig& rig1, const RigConfig& rig2, RigTimi
     auto rig = std::make_unique<HamlibRig>(n, timing);
     connect(rig.get(), &HamlibRig::paramsChanged, this, [this, n](int params) { emit ParamsChange(n, params); });
     connect(rig.get(), &HamlibRig::statusChanged, this, [this, n] { emit StatusChange(n); });
+    connect(rig.get(), &HamlibRig::writeRefused, this,
+            [this, n](const RigWrite& write, const QString& description) { emit WriteRefused(n, write, description); });
     m_rigs[size_t(n - 1)] = std::move(rig);
   }
   configure(1, rig1);
@@ -385,10 +497,23 @@ HamlibEngine::~HamlibEngine() = default;
 
 void HamlibEngine::configure(int rigNumber, const RigConfig& config) { hamlibRig(rigNumber).configure(config); }
 
-void WaitForRigThreads(int msEach) {
+bool WaitForRigThreads(int msTotal) {
+  QDeadlineTimer deadline(msTotal);
+  bool all = true;
   for (QPointer<QThread>& t : Orphans())
-    if (t)
-      t->wait(QDeadlineTimer(msEach));
+    if (t && !t->wait(deadline))
+      all = false;
+  return all;
+}
+
+void EndRigThreads(int exitCode, int msTotal) {
+  if (WaitForRigThreads(msTotal))
+    return;
+  // A rig thread is still inside a call that only the rig's time-out (or
+  // never) ends: leave it. Static destructors would pull the library out from
+  // under it, so the process ends here.
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
 }
 
 } // namespace vk

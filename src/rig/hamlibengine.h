@@ -26,12 +26,17 @@ struct RigTiming {
 struct RigSnapshot {
   int status = RigNotConfigured;
   QString text;
-  int frequency = 0; // Hz
-  int mode = 0;      // mode constant, 0 for none
-  int split = 0;     // SplitOn, SplitOff or 0
-  int readable = 0;  // parameter bits
+  long long frequency = 0;       // Hz
+  unsigned long long serial = 0; // the number of the change that brought the frequency
+  int mode = 0;                  // mode constant, 0 for none
+  int split = 0;                 // SplitOn, SplitOff or 0
+  int readable = 0;              // parameter bits
   int writable = 0;
+  long long maxFrequency = kDefaultMaxRigFrequency;
 };
+
+// A rig whose frequency could not be read for this long counts as lost.
+inline constexpr int kFrequencyStaleMs = 2000;
 
 // The thread that owns one Hamlib rig: opens it, polls it, runs the queued
 // writes and opens it again when it was lost. The UI thread only reads the
@@ -43,23 +48,24 @@ public:
   ~RigWorker() override;
 
   RigSnapshot snapshot() const;
-  enum class Write { Freq, FreqA, Mode, Split, Ptt };
-  void post(Write what, int value);
-  // Asks the thread to end; returns at once.
+  void post(const RigWrite& write);
+  // Asks the thread to end; returns at once. A rig left transmitting is told
+  // to receive before the thread closes it.
   void requestStop();
 
 signals:
   // Something in the snapshot changed: the parameter bits that did, and whether
   // the connection status or its text did.
   void changed(int params, bool status);
+  // The rig refused a write (a soft error); `reason` is Hamlib's text.
+  void writeRefused(vk::RigWrite write, const QString& reason);
 
 protected:
   void run() override;
 
 private:
   struct Command {
-    Write what;
-    int value;
+    RigWrite write;
     std::chrono::steady_clock::time_point posted;
   };
   void publish(const RigSnapshot& next);
@@ -91,23 +97,19 @@ public:
   bool CanWriteParam(int param) const override;
   int ConnectionStatus() const override;
   QString StatusText() const override;
-  int Frequency() const override;
-  void setFrequency(int hz) override;
-  int FrequencyA() const override;
-  void setFrequencyA(int hz) override;
+  RigReading FrequencyReading() const override;
+  long long MaxFrequency() const override;
   int RigMode() const override;
-  void setRigMode(int mode) override;
   int SplitState() const override;
-  void setSplitState(int state) override;
-  void setTransmitState(int state) override;
+  void post(const RigWrite& write) override;
 
 signals:
   void paramsChanged(int params);
   void statusChanged();
+  void writeRefused(vk::RigWrite write, const QString& description);
 
 private:
   void stopWorker();
-  void post(RigWorker::Write what, int value);
 
   const int m_number;
   const RigTiming m_timing;
@@ -133,8 +135,16 @@ private:
   std::array<std::unique_ptr<HamlibRig>, 2> m_rigs;
 };
 
-// Waits (bounded) for rig threads that were left to finish on their own; runs
-// by itself when the application ends.
-void WaitForRigThreads(int msEach = 3000);
+// Waits at most `msTotal` in all for rig threads that were left to finish on
+// their own (a call to a hung rig may hold one for its whole time-out); true
+// when none is left. Runs by itself when the application object ends.
+bool WaitForRigThreads(int msTotal = 3000);
+
+// The end of the program: gives the rig threads still in a call to their rig
+// `msTotal` to end, then ends the process with `exitCode` without waiting for
+// the rest. A hung rig call is abandoned, not awaited; every file the program
+// writes is complete on disk before this point. Returns only when no rig thread
+// was left running.
+void EndRigThreads(int exitCode, int msTotal = 300);
 
 } // namespace vk

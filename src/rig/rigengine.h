@@ -3,14 +3,41 @@
 // The rig engine: two rigs whose frequency, mode, split and transmit state the
 // windows read and write, with change and status signals. Reads never block:
 // they return what the rig last reported. Writes are handed to the rig's own
-// worker and take effect a moment later; the change comes back as ParamsChange.
+// worker and take effect a moment later; the change comes back as ParamsChange,
+// a write the rig refuses as WriteRefused.
 
 #include "rig/rigparams.h"
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace vk {
+
+// What a write asks of the rig.
+enum class RigWriteKind { Freq, FreqA, StepFreq, StepFreqA, Mode, Split, Ptt };
+
+// One write: its kind, its value (Hz, a step in Hz, a mode constant, SplitOn or
+// SplitOff, Transmit or Receive) and who asked for it (a window, or null), so
+// that a refusal goes back to the window that made the write.
+struct RigWrite {
+  RigWriteKind kind = RigWriteKind::Freq;
+  long long value = 0;
+  const void* origin = nullptr;
+};
+
+// A frequency reading and the number of the change that brought it. Numbers
+// grow with every change of any rig's frequency, so a higher number is a newer
+// reading.
+struct RigReading {
+  long long hz = 0;
+  unsigned long long serial = 0;
+};
+
+// Frequencies a rig reports are Hamlib's doubles rounded to whole Hz; the
+// highest frequency of a model that names none.
+inline constexpr long long kDefaultMaxRigFrequency = 2147483647;
 
 class Rig {
 public:
@@ -24,18 +51,52 @@ public:
   virtual int ConnectionStatus() const = 0;
   virtual QString StatusText() const = 0;
 
-  virtual int Frequency() const = 0;
-  virtual void setFrequency(int hz) = 0;
-  virtual int FrequencyA() const = 0;
-  virtual void setFrequencyA(int hz) = 0;
+  virtual RigReading FrequencyReading() const = 0;
+  long long Frequency() const { return FrequencyReading().hz; }
+  long long FrequencyA() const { return FrequencyReading().hz; }
+  // The highest frequency the rig can be set to (its model's range list).
+  virtual long long MaxFrequency() const = 0;
   // One of the mode constants, or 0 for a mode without one.
   virtual int RigMode() const = 0;
-  virtual void setRigMode(int mode) = 0;
   // SplitOn, SplitOff, or 0 while unknown.
   virtual int SplitState() const = 0;
-  virtual void setSplitState(int state) = 0;
+
+  // Hands a write to the rig.
+  virtual void post(const RigWrite& write) = 0;
+  void setFrequency(long long hz) { post({RigWriteKind::Freq, hz}); }
+  void setFrequencyA(long long hz) { post({RigWriteKind::FreqA, hz}); }
+  // Moves the frequency by a step from where the rig is, or from where the
+  // writes before it put the rig.
+  void stepFrequency(long long delta) { post({RigWriteKind::StepFreq, delta}); }
+  void stepFrequencyA(long long delta) { post({RigWriteKind::StepFreqA, delta}); }
+  void setRigMode(int mode) { post({RigWriteKind::Mode, mode}); }
+  void setSplitState(int state) { post({RigWriteKind::Split, state}); }
   // Transmit or Receive.
-  virtual void setTransmitState(int state) = 0;
+  void setTransmitState(int state) { post({RigWriteKind::Ptt, state}); }
+};
+
+// A rig as one window sees it: its writes carry the window as their origin.
+class RigFor final : public Rig {
+public:
+  RigFor(Rig& rig, const void* origin) : m_rig(rig), m_origin(origin) {}
+  int RigNumber() const override { return m_rig.RigNumber(); }
+  bool CanReadParam(int param) const override { return m_rig.CanReadParam(param); }
+  bool CanWriteParam(int param) const override { return m_rig.CanWriteParam(param); }
+  int ConnectionStatus() const override { return m_rig.ConnectionStatus(); }
+  QString StatusText() const override { return m_rig.StatusText(); }
+  RigReading FrequencyReading() const override { return m_rig.FrequencyReading(); }
+  long long MaxFrequency() const override { return m_rig.MaxFrequency(); }
+  int RigMode() const override { return m_rig.RigMode(); }
+  int SplitState() const override { return m_rig.SplitState(); }
+  void post(const RigWrite& write) override {
+    RigWrite w = write;
+    w.origin = m_origin;
+    m_rig.post(w);
+  }
+
+private:
+  Rig& m_rig;
+  const void* m_origin;
 };
 
 class RigEngine : public QObject {
@@ -60,14 +121,22 @@ signals:
   void ParamsChange(int RigNumber, int Params);
   // The connection status of rig `RigNumber` changed.
   void StatusChange(int RigNumber);
+  // Rig `RigNumber` refused a write; `description` says why (German).
+  void WriteRefused(int RigNumber, vk::RigWrite write, const QString& description);
   void settingsDialogRequested();
 };
 
 // The frequency access rule: read Frequency when ParamFreq is readable, else
 // FrequencyA when ParamFreqA is; nullopt when neither is.
-std::optional<int> ReadRigFrequency(const Rig& rig);
+std::optional<long long> ReadRigFrequency(const Rig& rig);
+std::optional<RigReading> ReadRigReading(const Rig& rig);
 // Write Frequency when ParamFreq is writeable, else FrequencyA when ParamFreqA
 // is, else nothing (false).
-bool WriteRigFrequency(Rig& rig, int hz);
+bool WriteRigFrequency(Rig& rig, long long hz);
+
+// The German description of a refused write, with the rig's reason.
+QString RefusedWriteText(RigWriteKind kind, const QString& reason);
 
 } // namespace vk
+
+Q_DECLARE_METATYPE(vk::RigWrite)

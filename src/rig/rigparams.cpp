@@ -72,15 +72,19 @@ std::optional<int> RigWindowPosition(int storedTwips, int screenExtentPixels) {
   return storedTwips / kRigTwipsPerPixel;
 }
 
-std::optional<int> ReadRigFrequency(const Rig& rig) {
-  if (rig.CanReadParam(ParamFreq))
-    return rig.Frequency();
-  if (rig.CanReadParam(ParamFreqA))
-    return rig.FrequencyA();
+std::optional<RigReading> ReadRigReading(const Rig& rig) {
+  if (rig.CanReadParam(ParamFreq) || rig.CanReadParam(ParamFreqA))
+    return rig.FrequencyReading();
   return std::nullopt;
 }
 
-bool WriteRigFrequency(Rig& rig, int hz) {
+std::optional<long long> ReadRigFrequency(const Rig& rig) {
+  if (const std::optional<RigReading> r = ReadRigReading(rig))
+    return r->hz;
+  return std::nullopt;
+}
+
+bool WriteRigFrequency(Rig& rig, long long hz) {
   if (rig.CanWriteParam(ParamFreq)) {
     rig.setFrequency(hz);
     return true;
@@ -90,6 +94,28 @@ bool WriteRigFrequency(Rig& rig, int hz) {
     return true;
   }
   return false;
+}
+
+QString RefusedWriteText(RigWriteKind kind, const QString& reason) {
+  QString what;
+  switch (kind) {
+  case RigWriteKind::Freq:
+  case RigWriteKind::FreqA:
+  case RigWriteKind::StepFreq:
+  case RigWriteKind::StepFreqA:
+    what = QStringLiteral("Der Transceiver hat die Frequenz nicht angenommen");
+    break;
+  case RigWriteKind::Mode:
+    what = QStringLiteral("Der Transceiver hat die Betriebsart nicht angenommen");
+    break;
+  case RigWriteKind::Split:
+    what = QStringLiteral("Der Transceiver hat Split nicht angenommen");
+    break;
+  case RigWriteKind::Ptt:
+    what = QStringLiteral("Der Transceiver hat PTT nicht angenommen");
+    break;
+  }
+  return reason.isEmpty() ? what + QLatin1Char('!') : what + QStringLiteral(": ") + reason;
 }
 
 } // namespace vk

@@ -1,5 +1,7 @@
 #include "rig/transceiver_logic.h"
 
+#include "core/errorbox.h"
+
 namespace vk {
 
 namespace {
@@ -46,12 +48,12 @@ void TransceiverLogic::saveRigNumber(const SettingsFile& settings) const {
 
 TransceiverLogic::View TransceiverLogic::refresh(const Rig& rig) {
   View v;
-  const std::optional<int> f = ReadRigFrequency(rig);
+  const std::optional<long long> f = ReadRigFrequency(rig);
   v.modeIndex = ModeIndexOf(rig.RigMode());
   if (f) {
     v.display = FormatRigFrequency(*f);
     if (const int band = BandButtonOf(*f); band >= 0)
-      memories[size_t(band)] = {*f, v.modeIndex};
+      memories[size_t(band)] = {int(*f), v.modeIndex}; // within a band
   }
   const int split = rig.SplitState();
   if (split == SplitOn)
@@ -74,17 +76,28 @@ void TransceiverLogic::bandButton(Rig& rig, int index) const {
   if (index < 0 || index >= int(memories.size()))
     return;
   const BandMemory& m = memories[size_t(index)];
-  WriteRigFrequency(rig, m.frequency);
+  // A rig that takes no frequency now (offline) gets no mode either.
+  if (!WriteRigFrequency(rig, m.frequency))
+    return;
   if (const std::optional<int> mode = ModeConstantOf(m.modeIndex))
     rig.setRigMode(*mode);
 }
 
-void TransceiverLogic::stepFrequency(Rig& rig, bool up) const {
-  const int delta = up ? StepHz(step) : -StepHz(step);
-  if (rig.CanReadParam(ParamFreq) && rig.CanWriteParam(ParamFreq))
-    rig.setFrequency(rig.Frequency() + delta);
-  else if (rig.CanReadParam(ParamFreqA) && rig.CanWriteParam(ParamFreqA))
-    rig.setFrequencyA(rig.FrequencyA() + delta);
+bool TransceiverLogic::stepFrequency(Rig& rig, bool up) const {
+  const long long delta = up ? StepHz(step) : -(long long)StepHz(step);
+  const bool a = !(rig.CanReadParam(ParamFreq) && rig.CanWriteParam(ParamFreq));
+  if (a && !(rig.CanReadParam(ParamFreqA) && rig.CanWriteParam(ParamFreqA)))
+    return false;
+  const long long to = (a ? rig.FrequencyA() : rig.Frequency()) + delta;
+  if (to < 0 || to > rig.MaxFrequency())
+    return false;
+  // The step goes to the rig as a step, so that clicks quicker than the rig's
+  // answer each count.
+  if (a)
+    rig.stepFrequencyA(delta);
+  else
+    rig.stepFrequency(delta);
+  return true;
 }
 
 void TransceiverLogic::selectMode(Rig& rig, int index) {
@@ -105,7 +118,14 @@ bool TransceiverLogic::directEntry(Rig& rig, const QString& text, Prompter& prom
     prompter.message(InvalidFrequencyText(), Icon::Critical, Buttons::Ok);
     return false;
   }
-  WriteRigFrequency(rig, text.toInt());
+  WriteRigFrequency(rig, text.toLongLong());
+  return true;
+}
+
+bool RetryRefusedWrite(Prompter& prompter, Rig& rig, const RigWrite& write, const QString& description) {
+  if (!ShowErrorBox(prompter, description))
+    return false;
+  rig.post(write);
   return true;
 }
 

@@ -52,8 +52,10 @@ public:
 
   // Band button: the memory's frequency, then its mode (index 8: no mode).
   void bandButton(Rig& rig, int index) const;
-  // Up or down by the selected step.
-  void stepFrequency(Rig& rig, bool up) const;
+  // Up or down by the selected step, from where the rig is (or where the steps
+  // still on their way put it). A step whose result would be below 0 Hz or
+  // above the rig's highest frequency is refused: false.
+  bool stepFrequency(Rig& rig, bool up) const;
   // A mode button selected: writes its constant unless the rig is in that mode.
   static void selectMode(Rig& rig, int index);
   static void setSplit(Rig& rig, bool on);
@@ -68,6 +70,10 @@ public:
   static bool AcceptsCharacter(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
   static constexpr int kDirectEntryLength = 9;
 };
+
+// A write the rig refused, shown in the common error box: Retry hands it to the
+// rig again (true), Cancel drops it (false).
+bool RetryRefusedWrite(Prompter& prompter, Rig& rig, const RigWrite& write, const QString& description);
 
 // The information box shown when no rig is set up for the selected number (the
 // answer Yes opens the settings dialog).

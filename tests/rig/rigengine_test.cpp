@@ -1,6 +1,7 @@
 // The Hamlib engine against real rigs: the dummy rig in-process and a rigctld
 // with the dummy rig reached through the network model, moved with rigctl.
 #include "rig/hamlibengine.h"
+#include "rig/transceiver_logic.h"
 #include "support/rigfixtures.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,136 @@ TEST(HamlibEngine, HungRigNeverHoldsTheCallerAndStaysOffline) {
   // Dropping the engine while a call to the hung rig runs does not wait for it.
   engine.reset();
   WaitForRigThreads();
+}
+
+TEST(HamlibEngine, ARejectedReadIsRetriedAndARigThatReportsNoFrequencyTurnsOffline) {
+  Rigctld rigctld;
+  FaultProxy proxy(rigctld.port());
+  HamlibEngine engine(Network(proxy.address()), {}, kFast);
+  Rig& rig = *engine.FirstRig();
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); })) << rig.StatusText().toStdString();
+
+  // One read rejected (as a busy or transmitting rig answers): the next poll
+  // reads again and follows the rig.
+  proxy.answer("f", "RPRT -9\n", 1);
+  ASSERT_TRUE(WaitUntil([&] { return proxy.answered("f") == 1; }));
+  ASSERT_EQ(rigctld.rigctl({QStringLiteral("F"), QStringLiteral("3555000")}).exitCode, 0);
+  EXPECT_TRUE(WaitUntil([&] { return rig.Frequency() == 3555000; }));
+  EXPECT_TRUE(Online(rig));
+  EXPECT_TRUE(rig.CanReadParam(ParamFreq));
+
+  // Every read rejected: once no frequency came for a while the rig counts as
+  // lost, and its old reading is not offered as the frequency any more.
+  proxy.answer("f", "RPRT -9\n");
+  ASSERT_TRUE(WaitUntil([&] { return !Online(rig); }, 6000));
+  EXPECT_EQ(rig.StatusText(), QStringLiteral("Transceiver meldet keine Frequenz"));
+  EXPECT_EQ(ReadRigFrequency(rig), std::nullopt);
+  EXPECT_FALSE(rig.CanWriteParam(ParamFreq));
+  proxy.clear();
+  EXPECT_TRUE(WaitUntil([&] { return Online(rig); }, 3000));
+
+  // A garbled answer is no frequency either: the rig is opened anew until it
+  // answers properly again.
+  proxy.answer("f", "seven\n");
+  ASSERT_TRUE(WaitUntil([&] { return !Online(rig); }, 6000));
+  EXPECT_EQ(ReadRigFrequency(rig), std::nullopt);
+  proxy.clear();
+  EXPECT_TRUE(WaitUntil([&] { return Online(rig); }, 6000));
+  EXPECT_EQ(rig.Frequency(), 3555000);
+}
+
+TEST(HamlibEngine, FrequenciesBeyondThirtyTwoBitsAreReadAsTheyAre) {
+  Rigctld rigctld;
+  HamlibEngine engine(Network(rigctld.address()), {}, kFast);
+  Rig& rig = *engine.FirstRig();
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); }));
+  for (long long hz : {4302017296LL, 3000000000LL, 2147483648LL}) {
+    ASSERT_EQ(rigctld.rigctl({QStringLiteral("F"), QString::number(hz)}).exitCode, 0);
+    EXPECT_TRUE(WaitUntil([&] { return rig.Frequency() == hz; })) << hz << " read as " << rig.Frequency();
+    // Shown as it is; no band memory takes it (4 302 017 296 is 7 050 000 plus 2^32).
+    TransceiverLogic t;
+    EXPECT_EQ(t.refresh(rig).display, FormatRigFrequency(hz));
+    for (size_t i = 0; i < t.memories.size(); ++i)
+      EXPECT_EQ(t.memories[i].frequency, BandDefaultFrequency(int(i))) << hz;
+  }
+  EXPECT_EQ(FormatRigFrequency(4302017296LL), QStringLiteral("4302.017.296"));
+  // The model's range list gives the highest frequency the rig can be set to.
+  EXPECT_EQ(rig.MaxFrequency(), 1500000000);
+}
+
+TEST(HamlibEngine, RefusedWritesAreReportedAndNoRigIsLeftTransmitting) {
+  {
+    // The dummy rig behind rigctld has no PTT: the write comes back as refused,
+    // to the one who made it.
+    Rigctld noPtt;
+    HamlibEngine engine(Network(noPtt.address()), {}, kFast);
+    ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+    std::vector<std::pair<RigWrite, QString>> refused;
+    QObject::connect(&engine, &RigEngine::WriteRefused, &engine, [&](int n, const RigWrite& w, const QString& text) {
+      EXPECT_EQ(n, 1);
+      refused.emplace_back(w, text);
+    });
+    const int window = 0;
+    RigFor fromWindow(*engine.FirstRig(), &window);
+    fromWindow.setTransmitState(Transmit);
+    ASSERT_TRUE(WaitUntil([&] { return !refused.empty(); }));
+    EXPECT_EQ(refused[0].first.kind, RigWriteKind::Ptt);
+    EXPECT_EQ(refused[0].first.value, Transmit);
+    EXPECT_EQ(refused[0].first.origin, &window);
+    EXPECT_EQ(refused[0].second.toStdString(), "Der Transceiver hat PTT nicht angenommen: Invalid parameter");
+  }
+
+  Rigctld rigctld({QStringLiteral("-P"), QStringLiteral("RIG")});
+  FaultProxy proxy(rigctld.port());
+  auto engine = std::make_unique<HamlibEngine>(Network(proxy.address()), RigConfig{}, kFast);
+  Rig& rig = *engine->FirstRig();
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); }));
+  const auto keyed = [&] { return rigctld.rigctl({QStringLiteral("t")}).output; };
+  rig.setTransmitState(Transmit);
+  ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("1"); }));
+
+  // The connection drops while the rig transmits: it is told to receive as
+  // soon as it is back.
+  proxy.cut();
+  ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("0"); }, 6000));
+  ASSERT_TRUE(WaitUntil([&] { return Online(rig); }));
+
+  // A rig that rejects reads while the program keeps it transmitting stays
+  // online, its PTT within reach.
+  rig.setTransmitState(Transmit);
+  ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("1"); }));
+  proxy.answer("f", "RPRT -9\n");
+  WaitUntil([] { return false; }, kFrequencyStaleMs + 500);
+  EXPECT_TRUE(Online(rig));
+  EXPECT_TRUE(rig.CanWriteParam(Transmit));
+  proxy.clear();
+
+  // Transmitting when the engine ends (the program's exit): receive first. A
+  // refused switch back to receive before that is marked in the status.
+  proxy.answer("T", "RPRT -9\n", 1);
+  rig.setTransmitState(Receive);
+  ASSERT_TRUE(WaitUntil([&] { return rig.StatusText() == QStringLiteral("PTT konnte nicht ausgeschaltet werden!"); }));
+  EXPECT_EQ(keyed(), QStringLiteral("1"));
+  engine.reset();
+  EXPECT_TRUE(WaitForRigThreads());
+  EXPECT_EQ(keyed(), QStringLiteral("0"));
+}
+
+TEST(HamlibEngineDeathTest, TheEndOfTheProgramDoesNotWaitForHungRigs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SilentServer a;
+        SilentServer b;
+        // Each call to these rigs waits 20 s for an answer that never comes.
+        auto engine =
+            std::make_unique<HamlibEngine>(Network(a.address()), Network(b.address()), RigTiming{100, 20000, 300});
+        QThread::msleep(300);
+        engine.reset();
+        EndRigThreads(3, 100);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST(HamlibEngine, NewSettingsReopenTheRigBehindTheSameObject) {

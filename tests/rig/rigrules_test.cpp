@@ -155,6 +155,49 @@ TEST(TransceiverRules, RefreshStepBandButtonAndDirectEntryOnTheDummyRig) {
   EXPECT_FALSE(TransceiverLogic::AcceptsCharacter(QLatin1Char('k')));
 }
 
+TEST(TransceiverRules, StepsStayWithinTheRigsLimitsAndQuickStepsAllCount) {
+  Rigctld rigctld;
+  HamlibEngine engine(RigConfig{2, rigctld.address(), 0}, RigConfig{}, RigTiming{50, 200, 300});
+  Rig& rig = *engine.FirstRig();
+  ASSERT_TRUE(WaitUntil([&] { return rig.ConnectionStatus() == RigOnline; }));
+  ASSERT_EQ(rig.MaxFrequency(), 1500000000); // the dummy rig's range list
+  const auto put = [&](long long hz) {
+    EXPECT_EQ(rigctld.rigctl({QStringLiteral("F"), QString::number(hz)}).exitCode, 0);
+    return WaitUntil([&] { return rig.Frequency() == hz; });
+  };
+  struct Case {
+    long long at;
+    int step;
+    bool up;
+    bool made;
+  };
+  const Case cases[] = {
+      {2147000000, 8, true, false}, // would overflow 32 bits, and lies beyond the rig's range
+      {999, 3, false, false},       // below 0 Hz
+      {1000, 3, false, true},       // to 0 Hz exactly
+      {1499950000, 5, true, false}, // beyond the highest frequency
+      {1499900000, 5, true, true},  // to it exactly
+      {3512000, 3, true, true},
+  };
+  TransceiverLogic t;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(put(c.at)) << c.at << " read " << rig.Frequency() << " status " << rig.ConnectionStatus();
+    t.step = c.step;
+    EXPECT_EQ(t.stepFrequency(rig, c.up), c.made) << c.at;
+    const long long expected = c.made ? c.at + (c.up ? 1 : -1) * StepHz(c.step) : c.at;
+    EXPECT_TRUE(WaitUntil([&] { return rigctld.frequency() == expected; })) << c.at;
+  }
+
+  // Ten steps faster than the rig answers: each one counts.
+  ASSERT_TRUE(put(3512000));
+  t.step = 3;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(t.stepFrequency(rig, true));
+  EXPECT_TRUE(WaitUntil([&] { return rig.Frequency() == 3522000; }));
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(rigctld.frequency(), 3522000);
+}
+
 TEST(FrequenzRules, LoadFillsTheKhzFieldsAndQsoFrequencyFollowsThem) {
   SettingsFixture f;
   f.settings.WriteText(QStringLiteral("Frequenz"), QStringLiteral("BQRG40"), QStringLiteral("7012345"));
@@ -199,7 +242,7 @@ TEST(FrequenzRules, RefreshSelectsTheBandAndTheMainWindowsMode) {
   for (const Case& c : cases) {
     FrequenzLogic q;
     q.selectedBand = 2;
-    const FrequenzLogic::Refresh r = q.refresh(c.hz, c.mode);
+    const FrequenzLogic::Refresh r = q.refresh(RigReading{c.hz, 1}, c.mode);
     EXPECT_EQ(r.display.toStdString(), c.display);
     EXPECT_EQ(r.modeLabel.toStdString(), c.label) << c.hz;
     EXPECT_EQ(r.band, c.band) << c.hz;
@@ -215,9 +258,17 @@ TEST(FrequenzRules, RefreshSelectsTheBandAndTheMainWindowsMode) {
     }
   }
   FrequenzLogic q;
-  q.refresh(3512345, ModeLsb);
+  q.refresh(RigReading{3512345, 1}, ModeLsb);
   EXPECT_EQ(q.khz[1], QStringLiteral("512"));
   EXPECT_EQ(q.qsoKhz(1), 3512.0f);
+  // Far beyond 32 bits: shown as it is, no band, no field.
+  FrequenzLogic far;
+  const FrequenzLogic::Refresh r = far.refresh(RigReading{4302017296LL, 1}, ModeUsb);
+  EXPECT_EQ(r.display, QStringLiteral("4302.017.296"));
+  EXPECT_EQ(r.band, -1);
+  EXPECT_EQ(far.khz, FrequenzLogic().khz);
+  EXPECT_EQ(far.QRG40, 7000000);
+  EXPECT_EQ(FormatRigFrequency(3000000000LL), QStringLiteral("3000.000.000"));
 }
 
 TEST(FrequenzRules, FreqAltAndSetModeOnTheDummyRig) {
@@ -258,17 +309,106 @@ TEST(FrequenzRules, FreqAltAndSetModeOnTheDummyRig) {
 
 TEST(FrequenzRules, AcceptanceTakesTheLatestReading) {
   FrequenzLogic q;
-  q.khz[1] = QStringLiteral("550");
-  // The rig is already on 80 m while its change was not shown yet: the 80 m QSO
-  // carries the new frequency...
-  EXPECT_EQ(q.acceptanceKhz(1, 3512345, ModeLsb), 3512.0f);
-  // ...and a QSO still typed on 40 m gets no 40 m frequency from before the change.
+  q.refresh(RigReading{3512345, 1}, ModeLsb);
+  // The rig is already elsewhere on 80 m while its change was not shown yet:
+  // the 80 m QSO carries the new frequency...
+  EXPECT_EQ(q.acceptanceKhz(1, RigReading{3523000, 2}), 3523.0f);
+  // ...and a QSO still typed on 40 m gets no 40 m frequency from before the rig
+  // changed band (the band's default is logged).
   FrequenzLogic q2;
-  q2.khz[0] = QStringLiteral("012");
-  EXPECT_EQ(q2.acceptanceKhz(0, 3512345, ModeLsb), std::nullopt);
+  q2.refresh(RigReading{7012000, 1}, ModeLsb);
+  EXPECT_EQ(q2.acceptanceKhz(0, RigReading{3512345, 2}), std::nullopt);
   // Outside the contest bands, or without a rig, the field counts.
-  EXPECT_EQ(q2.acceptanceKhz(0, 14200000, ModeUsb), 7012.0f);
-  EXPECT_EQ(q2.acceptanceKhz(0, std::nullopt, 0), 7012.0f);
+  FrequenzLogic q3;
+  q3.refresh(RigReading{7012000, 1}, ModeLsb);
+  EXPECT_EQ(q3.acceptanceKhz(0, RigReading{14200000, 2}), 7012.0f);
+  EXPECT_EQ(q3.acceptanceKhz(0, std::nullopt), 7012.0f);
+}
+
+TEST(FrequenzRules, WhatTheOperatorTypedIsLoggedUntilTheRigMovesAfterIt) {
+  struct Case {
+    const char* what;
+    unsigned long long latestAtTyping; // the rig's latest reading when 050 was typed
+    RigReading atAcceptance;
+    int band;
+    std::optional<float> khz;
+  };
+  // Shown before typing: 7 044 000 Hz (reading 5).
+  const Case cases[] = {
+      {"the shown reading again", 5, {7044000, 5}, 0, 7050.0f},
+      {"a reading not yet shown when typing", 6, {7046000, 6}, 0, 7050.0f},
+      {"the rig moved after the typing", 5, {7012000, 7}, 0, 7012.0f},
+      {"the rig went to 80 m after the typing", 5, {3512000, 7}, 0, std::nullopt},
+      {"the rig went to 80 m before the typing", 6, {3512000, 6}, 0, 7050.0f},
+      {"the rig left the contest bands", 5, {14200000, 7}, 0, 7050.0f},
+  };
+  for (const Case& c : cases) {
+    FrequenzLogic q;
+    q.refresh(RigReading{7044000, 5}, ModeLsb);
+    q.typed(0, QStringLiteral("050"), c.latestAtTyping);
+    EXPECT_EQ(q.acceptanceKhz(c.band, c.atAcceptance), c.khz) << c.what;
+    EXPECT_EQ(q.QRG40, c.khz == 7012.0f ? 7012000 : 7044000) << c.what;
+  }
+  // A refresh with the same reading (the mode changed) leaves the field.
+  FrequenzLogic q;
+  q.refresh(RigReading{7044000, 5}, ModeLsb);
+  q.typed(0, QStringLiteral("050"), 5);
+  const FrequenzLogic::Refresh r = q.refresh(RigReading{7044000, 5}, ModeCwU);
+  EXPECT_EQ(r.band, -1);
+  EXPECT_EQ(q.khz[0], QStringLiteral("050"));
+
+  // A field without its three digits logs the band's default.
+  for (const char* field : {"", "5", "75", "05"}) {
+    FrequenzLogic e;
+    e.typed(1, QLatin1String(field), 0);
+    EXPECT_EQ(e.qsoKhz(1), std::nullopt) << field;
+    EXPECT_EQ(e.acceptanceKhz(1, std::nullopt), std::nullopt) << field;
+  }
+}
+
+TEST(FrequenzRules, BandMemoriesOutsideTheirBandAreTheDefaultsAtLoad) {
+  SettingsFixture f;
+  f.settings.WriteText(QStringLiteral("Frequenz"), QStringLiteral("BQRG40"), QStringLiteral("3512000"));
+  f.settings.WriteText(QStringLiteral("Frequenz"), QStringLiteral("BQRG80"), QStringLiteral("3900000"));
+  f.settings.WriteText(QStringLiteral("Frequenz"), QStringLiteral("BQRG30"), QStringLiteral("-5"));
+  FrequenzLogic q;
+  q.load(f.settings);
+  EXPECT_EQ(q.QRG40, 7000000);
+  EXPECT_EQ(q.QRG80, 3500000);
+  EXPECT_EQ(q.QRG30, 10100000);
+  EXPECT_EQ(q.khz, FrequenzLogic().khz);
+}
+
+TEST(FrequenzRules, ABandChangeWithoutTheRigIsKeptOnlyForTheStartUp) {
+  struct Case {
+    const char* what;
+    long long offeredAt;
+    long long onlineAt;
+    bool wasOnlineBefore;
+    bool made;
+  };
+  const Case cases[] = {
+      {"rig connecting at the window's start", 100, 800, false, true},
+      {"rig comes only after the first seconds", 100, 6000, false, false},
+      {"change made after the first seconds", 5200, 5300, false, false},
+      {"rig was online already and was lost", 100, 800, true, false},
+  };
+  for (const Case& c : cases) {
+    StartupFollow f;
+    if (c.wasOnlineBefore)
+      f.online(10);
+    f.offer(1, 0, c.offeredAt);
+    const auto change = f.online(c.onlineAt);
+    EXPECT_EQ(change.has_value(), c.made) << c.what;
+    if (change) {
+      EXPECT_EQ(*change, std::make_pair(1, 0));
+    }
+    EXPECT_FALSE(f.online(c.onlineAt + 10)) << c.what; // never replayed again
+  }
+  StartupFollow dropped;
+  dropped.offer(1, 0, 100);
+  dropped.drop();
+  EXPECT_FALSE(dropped.online(200));
 }
 
 TEST(FrequenzRules, OfflineBlinksFortyTicksThenStaysRed) {

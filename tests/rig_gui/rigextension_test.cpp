@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,21 @@ TEST_F(RigMainWindowTest, QsoCarriesTheRigsFrequencyAndTheMainWindowDrivesTheRig
   mode->setCurrentIndex(1);
   emit mode->activated(1);
   EXPECT_TRUE(WaitUntil([&] { return rigctld.mode() == QStringLiteral("CW"); }));
+}
+
+TEST_F(RigMainWindowTest, ABandChosenInTheBandWindowMovesTheRigAsInTheMainWindow) {
+  Rigctld rigctld;
+  start({2, rigctld.address(), 0});
+  Frequenz* w = openBandWindow();
+  ASSERT_TRUE(WaitUntil([&] { return rigctld.frequency() == 7000000; }));
+  ASSERT_EQ(rigctld.rigctl({"M", "USB", "0"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return rig.engine().FirstRig()->RigMode() == ModeUsb; }));
+  ASSERT_TRUE(WaitUntil([&] { return form->fieldText(EntryField::Mode) == QStringLiteral("SSB"); }));
+
+  QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("band1")), Qt::LeftButton);
+  EXPECT_EQ(form->fieldText(EntryField::Band), QStringLiteral("80m"));
+  EXPECT_TRUE(WaitUntil([&] { return rigctld.frequency() == 3500000 && rigctld.mode() == QStringLiteral("LSB"); }));
+  EXPECT_TRUE(w->findChild<QRadioButton*>(QStringLiteral("band1"))->isChecked());
 }
 
 TEST_F(RigMainWindowTest, AcceptanceTakesTheLatestReadingEvenBeforeItWasShown) {

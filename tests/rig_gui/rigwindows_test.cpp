@@ -1,5 +1,6 @@
 // The rig-control window and the band window against real rigs: the dummy rig
 // in-process, a rigctld moved with rigctl, and a server that never answers.
+#include "core/errorbox.h"
 #include "rig/hamlibengine.h"
 #include "rig/ui/frequenz.h"
 #include "rig/ui/transceiver.h"
@@ -97,6 +98,15 @@ TEST_F(RigWindowTest, BandWindowFollowsRigctld) {
   EXPECT_TRUE(child<QRadioButton>(w, QStringLiteral("band1"))->isChecked());
   EXPECT_EQ(w->QRG80(), 3512345);
 
+  // Beyond 32 bits: shown as it is, and no band (4 302 017 296 is 7 050 000
+  // plus 2^32).
+  ASSERT_EQ(rigctld.rigctl({QStringLiteral("F"), QStringLiteral("4302017296")}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return text(w, "display") == QStringLiteral("4302.017.296"); }));
+  EXPECT_TRUE(bands.empty());
+  EXPECT_TRUE(child<QRadioButton>(w, QStringLiteral("band1"))->isChecked());
+  EXPECT_EQ(w->QRG40(), 7000000);
+  EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("khz0"))->text(), QStringLiteral("000"));
+
   // The main window switches to 40 m SSB while the rig is in USB: QRG40 in LSB.
   w->followMainBand(0, 0);
   EXPECT_TRUE(bands.empty()); // no echo back to the main window
@@ -164,9 +174,9 @@ TEST_F(RigWindowTest, BandWindowWithoutRigIsAPlainEditor) {
   EXPECT_EQ(khz40->text(), QStringLiteral("050"));
   EXPECT_EQ(w->qsoKhz(0), 7050.0f);
   EXPECT_EQ(w->QRG40(), 7012345);
-  // Entering the 80 m field selects its band.
+  // Entering the 80 m field chooses its band.
   std::vector<int> bands;
-  QObject::connect(w, &Frequenz::bandSelected, [&](int b) { bands.push_back(b); });
+  QObject::connect(w, &Frequenz::bandChosen, [&](int b) { bands.push_back(b); });
   QApplication::setActiveWindow(w);
   child<QLineEdit>(w, QStringLiteral("khz1"))->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(bands, std::vector<int>{1});
@@ -220,7 +230,176 @@ TEST_F(RigWindowTest, HungRigTurnsOfflineWhileTheWindowKeepsTakingKeys) {
   w->close();
 }
 
+TEST_F(RigWindowTest, BandWindowLogsWhatWasTypedUntilTheRigMovesAfterIt) {
+  Rigctld rigctld;
+  ASSERT_EQ(rigctld.rigctl({"F", "7044000", "M", "LSB", "0"}).exitCode, 0);
+  HamlibEngine engine({2, rigctld.address(), 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  QPointer<Frequenz> w = new Frequenz(s, engine);
+  w->show();
+  QLineEdit* khz40 = child<QLineEdit>(w, QStringLiteral("khz0"));
+  ASSERT_TRUE(WaitUntil([&] { return khz40->text() == QStringLiteral("044"); }));
+
+  khz40->selectAll();
+  QTest::keyClicks(khz40, QStringLiteral("050"));
+  EXPECT_EQ(w->qsoKhz(0), 7050.0f);
+  // The rig changes its mode only: the field keeps what was typed.
+  ASSERT_EQ(rigctld.rigctl({"M", "CW", "0"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return text(w, "mode") == QStringLiteral("CW"); }));
+  EXPECT_EQ(khz40->text(), QStringLiteral("050"));
+  EXPECT_EQ(w->qsoKhz(0), 7050.0f);
+  EXPECT_EQ(w->QRG40(), 7044000);
+  // A field without its three digits logs the band's default.
+  khz40->selectAll();
+  QTest::keyClicks(khz40, QStringLiteral("5"));
+  EXPECT_EQ(w->qsoKhz(0), std::nullopt);
+  // The rig moves after the typing: its frequency is the field's again.
+  ASSERT_EQ(rigctld.rigctl({"F", "7012000"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return khz40->text() == QStringLiteral("012"); }));
+  EXPECT_EQ(w->qsoKhz(0), 7012.0f);
+  w->markClosingWithMain();
+  w->close();
+}
+
+TEST_F(RigWindowTest, BandWindowRetriesARejectedReadAndLogsTheFieldsOnceTheRigIsSilent) {
+  Rigctld rigctld;
+  ASSERT_EQ(rigctld.rigctl({"F", "7011000", "M", "LSB", "0"}).exitCode, 0);
+  FaultProxy proxy(rigctld.port());
+  HamlibEngine engine({2, proxy.address(), 0}, {}, kFast);
+  QPointer<Frequenz> w = new Frequenz(s, engine);
+  w->show();
+  ASSERT_TRUE(WaitUntil([&] { return text(w, "display") == QStringLiteral("7.011.000"); }));
+  proxy.answer("f", "RPRT -9\n", 1);
+  ASSERT_TRUE(WaitUntil([&] { return proxy.answered("f") == 1; }));
+  ASSERT_EQ(rigctld.rigctl({"F", "3555000"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return text(w, "display") == QStringLiteral("3.555.000"); }));
+  EXPECT_EQ(text(w, "status"), QStringLiteral("ONLINE"));
+  EXPECT_EQ(w->qsoKhz(1), 3555.0f);
+
+  // No frequency comes any more: OFFLINE, and a QSO takes the fields as shown,
+  // not a reading from before.
+  proxy.answer("f", "RPRT -9\n");
+  ASSERT_TRUE(WaitUntil([&] { return text(w, "status") == QStringLiteral("OFFLINE"); }, 6000));
+  ASSERT_EQ(rigctld.rigctl({"F", "3566000"}).exitCode, 0);
+  EXPECT_EQ(w->qsoKhz(1), 3555.0f);
+  EXPECT_EQ(w->qsoKhz(0), 7011.0f);
+  w->markClosingWithMain();
+  w->close();
+}
+
+TEST_F(RigWindowTest, BandWindowNeverMakesALaterBandChangeWhenTheRigComesBack) {
+  Rigctld rigctld;
+  rigctld.stop();
+  HamlibEngine engine({2, rigctld.address(), 0}, {}, kFast);
+  QPointer<Frequenz> w = new Frequenz(s, engine);
+  w->setStartupFollowMs(200);
+  w->show();
+  ASSERT_EQ(text(w, "status"), QStringLiteral("OFFLINE"));
+  WaitUntil([] { return false; }, 300);
+  // The main window changes band while the rig is away, after the start-up.
+  w->followMainBand(1, 0);
+  ASSERT_TRUE(rigctld.start());
+  ASSERT_TRUE(WaitUntil([&] { return text(w, "status") == QStringLiteral("ONLINE"); }, 8000));
+  WaitUntil([] { return false; }, 400);
+  EXPECT_EQ(rigctld.frequency(), 145000000);
+  EXPECT_EQ(rigctld.mode(), QStringLiteral("FM"));
+  w->markClosingWithMain();
+  w->close();
+}
+
+TEST_F(RigWindowTest, BandWindowReportsARefusedFrequencyAndRetriesIt) {
+  Rigctld rigctld;
+  FaultProxy proxy(rigctld.port());
+  HamlibEngine engine({2, proxy.address(), 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  QPointer<Frequenz> w = new Frequenz(s, engine);
+  w->show();
+  proxy.answer("F", "RPRT -9\n", 1);
+  prompter.expectErrorBox(Answer::Retry, QStringLiteral("Der Transceiver hat die Frequenz nicht angenommen: "));
+  w->followMainBand(1, 1);
+  ASSERT_TRUE(WaitUntil([&] { return prompter.allShown(); }));
+  EXPECT_TRUE(WaitUntil([&] { return rigctld.frequency() == 3500000; }));
+  w->markClosingWithMain();
+  w->close();
+}
+
 // --- Transceiver ------------------------------------------------------------------
+
+TEST_F(RigWindowTest, TransceiverReportsARefusedPttAndShowsTheRigReceiving) {
+  Rigctld noPtt;
+  HamlibEngine engine({2, noPtt.address(), 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  QPointer<Transceiver> w = new Transceiver(s, engine);
+  w->show();
+  ASSERT_TRUE(WaitUntil([&] { return w->rig() != nullptr; }));
+  QPushButton* ptt = child<QPushButton>(w, QStringLiteral("ptt"));
+  ASSERT_TRUE(ptt->isEnabled());
+  const QString refused = QStringLiteral("Der Transceiver hat PTT nicht angenommen: Invalid parameter");
+  prompter.expect(ErrorBoxText(refused), Answer::Retry, Icon::Critical, Buttons::RetryCancel);
+  prompter.expect(ErrorBoxText(refused), Answer::Cancel, Icon::Critical, Buttons::RetryCancel);
+  ptt->click();
+  EXPECT_TRUE(ptt->isChecked());
+  ASSERT_TRUE(WaitUntil([&] { return !ptt->isChecked(); }));
+  EXPECT_FALSE(ptt->styleSheet().contains(QStringLiteral("red")));
+  EXPECT_TRUE(prompter.allShown());
+  w->close();
+}
+
+TEST_F(RigWindowTest, TransceiverNeverLeavesTheRigTransmitting) {
+  Rigctld rigctld({QStringLiteral("-P"), QStringLiteral("RIG")});
+  HamlibEngine engine({2, rigctld.address(), 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  const auto keyed = [&] { return rigctld.rigctl({QStringLiteral("t")}).output; };
+  QPointer<Transceiver> w = new Transceiver(s, engine);
+  w->show();
+  ASSERT_TRUE(WaitUntil([&] { return w->rig() != nullptr; }));
+  child<QPushButton>(w, QStringLiteral("ptt"))->click();
+  ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("1"); }));
+  w->close();
+  EXPECT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("0"); }));
+}
+
+TEST_F(RigWindowTest, TransceiverQuickStepsGreyedButtonsAndItsHeightAfterDirectEntry) {
+  set("Transceiver", "Step", QStringLiteral("3"));
+  Rigctld rigctld;
+  ASSERT_EQ(rigctld.rigctl({"F", "3512000"}).exitCode, 0);
+  HamlibEngine engine({2, rigctld.address(), 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  QPointer<Transceiver> w = new Transceiver(s, engine);
+  w->show();
+  ASSERT_TRUE(WaitUntil([&] { return text(w, "display") == QStringLiteral("3.512.000"); }));
+
+  // Ten clicks 30 ms apart move the rig by ten steps.
+  QPushButton* up = child<QPushButton>(w, QStringLiteral("up"));
+  for (int i = 0; i < 10; ++i) {
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::qWait(30);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return rigctld.frequency() == 3522000; })) << rigctld.frequency();
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(rigctld.frequency(), 3522000);
+
+  // A disabled mode button ("Other" always; DIG-U and DIG-L on the dummy rig)
+  // does not look like an enabled one.
+  QPushButton* other = child<QPushButton>(w, QStringLiteral("mode8"));
+  QPushButton* am = child<QPushButton>(w, QStringLiteral("mode6"));
+  ASSERT_FALSE(other->isEnabled());
+  ASSERT_TRUE(am->isEnabled());
+  const QImage greyed = other->grab().toImage();
+  const QImage enabled = am->grab().toImage();
+  EXPECT_NE(greyed.pixelColor(3, greyed.height() / 2), enabled.pixelColor(3, enabled.height() / 2));
+
+  // The window is as high as before once the direct entry closes.
+  QCoreApplication::processEvents();
+  const int height = w->height();
+  QTest::mouseClick(child<QLabel>(w, QStringLiteral("display")), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_GT(w->height(), height);
+  QTest::keyClick(child<QLineEdit>(w, QStringLiteral("entry")), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->height(), height);
+  w->close();
+}
 
 TEST_F(RigWindowTest, TransceiverShowsAndSetsTheDummyRig) {
   set("Transceiver", "80BQRG", QStringLiteral("3900000"));

@@ -66,12 +66,12 @@ Frequenz::Frequenz(Session& session, RigEngine& engine, QWidget* parent)
     option->setObjectName(QStringLiteral("band%1").arg(b));
     option->setFocusPolicy(Qt::NoFocus);
     connect(option, &QRadioButton::toggled, this, [this, b](bool on) {
-      if (!on)
-        return;
-      m_logic.selectedBand = b;
-      if (!m_echo)
-        emit bandSelected(b);
+      if (on)
+        m_logic.selectedBand = b;
     });
+    // Chosen here by the operator: the same as choosing the band in the main
+    // window, which sets the rig to the band's frequency.
+    connect(option, &QRadioButton::clicked, this, [this, b] { emit bandChosen(b); });
     auto* mhz = new QLabel(FrequenzLogic::MhzText(b), bands);
     mhz->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* khz = new QLineEdit(m_logic.khz[size_t(b)], bands);
@@ -79,8 +79,14 @@ Frequenz::Frequenz(Session& session, RigEngine& engine, QWidget* parent)
     khz->setMaxLength(3);
     khz->setFixedWidth(44);
     khz->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), khz));
-    connect(khz, &QLineEdit::textEdited, this, [this, b](const QString& text) { m_logic.khz[size_t(b)] = text; });
-    khz->installEventFilter(new FocusWatcher(khz, [this, b] { selectBand(b); }));
+    connect(khz, &QLineEdit::textEdited, this,
+            [this, b](const QString& text) { m_logic.typed(b, text, m_rig ? m_rig->FrequencyReading().serial : 0); });
+    khz->installEventFilter(new FocusWatcher(khz, [this, b] {
+      if (!m_options[size_t(b)]->isChecked()) {
+        selectBand(b);
+        emit bandChosen(b);
+      }
+    }));
     grid->addWidget(option, b, 0);
     grid->addWidget(mhz, b, 1);
     grid->addWidget(khz, b, 2);
@@ -153,6 +159,13 @@ Frequenz::Frequenz(Session& session, RigEngine& engine, QWidget* parent)
       showStatus();
   });
 
+  connect(&m_engine, &RigEngine::WriteRefused, this,
+          [this](int number, const RigWrite& write, const QString& description) {
+            if (write.origin == this && m_rig && number == m_rig->RigNumber())
+              RetryRefusedWrite(*m_s.prompter, *m_rig, write, description);
+          });
+
+  m_opened.start();
   m_s.windows.setOpen(WindowId::FrequenzForm, true);
   connectRig();
 }
@@ -170,14 +183,19 @@ void Frequenz::setPanelVisible(bool visible) {
 
 void Frequenz::connectRig() {
   Rig* rig = m_engine.rig(m_logic.rigNumber);
+  if (!m_rig || rig->RigNumber() != m_rig->RigNumber())
+    m_logic.forgetReadings();
   m_rigOptions[size_t(m_logic.rigNumber - 1)]->setChecked(true);
   if (rig->ConnectionStatus() == RigNotConfigured) {
     m_rig = nullptr;
+    m_tagged.reset();
     m_blinkTimer.stop();
     setPanelVisible(false);
     return;
   }
-  m_rig = rig;
+  if (!m_tagged || m_tagged->RigNumber() != rig->RigNumber())
+    m_tagged.emplace(*rig, this);
+  m_rig = &*m_tagged;
   setPanelVisible(true);
   m_online = rig->ConnectionStatus() != RigOnline; // force the status to be shown
   showStatus();
@@ -202,7 +220,7 @@ void Frequenz::chooseRig(int number) {
 void Frequenz::refresh() {
   if (!m_rig || m_rig->ConnectionStatus() != RigOnline)
     return;
-  applyRefresh(m_logic.refresh(ReadRigFrequency(*m_rig), m_rig->RigMode()));
+  applyRefresh(m_logic.refresh(ReadRigReading(*m_rig), m_rig->RigMode()));
 }
 
 void Frequenz::applyRefresh(const FrequenzLogic::Refresh& r) {
@@ -212,8 +230,11 @@ void Frequenz::applyRefresh(const FrequenzLogic::Refresh& r) {
   for (int b = 0; b < FrequenzLogic::kBands; ++b)
     if (m_khz[size_t(b)]->text() != m_logic.khz[size_t(b)])
       m_khz[size_t(b)]->setText(m_logic.khz[size_t(b)]);
-  if (r.band >= 0)
+  if (r.band >= 0) {
     selectBand(r.band);
+    if (!m_echo)
+      emit bandSelected(r.band);
+  }
   if (r.mainMode)
     emit mainModeFromRig(*r.mainMode);
 }
@@ -233,8 +254,8 @@ void Frequenz::showStatus() {
   m_online = online;
   m_blink.setOnline(online);
   if (online) {
-    if (m_pendingFollow)
-      FreqALT(m_pendingFollow->first, m_pendingFollow->second);
+    if (const auto change = m_startupFollow.online(m_opened.elapsed()))
+      FreqALT(change->first, change->second);
     m_status->setText(QStringLiteral("ONLINE"));
     m_status->setToolTip(QStringLiteral("Verbindung zu Transceiver hergestellt!"));
     m_blinkTimer.stop();
@@ -278,16 +299,16 @@ void Frequenz::FreqALT(int band, int mode) {
   if (!m_rig)
     return;
   if (m_rig->ConnectionStatus() != RigOnline) {
-    // Done once the rig answers (the window was opened while it connected).
-    m_pendingFollow = std::make_pair(band, mode);
+    // Only while the rig is still being connected at the window's start.
+    m_startupFollow.offer(band, mode, m_opened.elapsed());
     return;
   }
-  m_pendingFollow.reset();
+  m_startupFollow.drop();
   m_logic.FreqALT(*m_rig, band, mode);
 }
 
 void Frequenz::SetMode(int mode) {
-  if (m_rig)
+  if (m_rig && m_rig->ConnectionStatus() == RigOnline)
     m_logic.SetMode(*m_rig, mode);
 }
 
@@ -295,7 +316,7 @@ std::optional<float> Frequenz::qsoKhz(int band) {
   if (!m_rig || m_rig->ConnectionStatus() != RigOnline)
     return m_logic.qsoKhz(band);
   // The latest reading, even when its change has not been shown yet.
-  const std::optional<float> khz = m_logic.acceptanceKhz(band, ReadRigFrequency(*m_rig), m_rig->RigMode());
+  const std::optional<float> khz = m_logic.acceptanceKhz(band, ReadRigReading(*m_rig));
   for (int b = 0; b < FrequenzLogic::kBands; ++b)
     if (m_khz[size_t(b)]->text() != m_logic.khz[size_t(b)])
       m_khz[size_t(b)]->setText(m_logic.khz[size_t(b)]);
@@ -319,6 +340,7 @@ void Frequenz::unload() {
   m_unloaded = true;
   m_blinkTimer.stop();
   m_rig = nullptr;
+  m_tagged.reset();
   m_s.windows.setOpen(WindowId::FrequenzForm, false);
   m_s.settings.WriteText(QStringLiteral("FensterPos"), QStringLiteral("FrequenzTop"),
                          QString::number(pos().y() * kRigTwipsPerPixel));

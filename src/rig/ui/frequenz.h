@@ -5,10 +5,12 @@
 #include "rig/transceiver_logic.h"
 #include "session/session.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -47,10 +49,15 @@ public:
   void markClosingWithMain() { m_closingWithMain = true; }
   // One tick of the blink timer (the timer calls it every 500 ms).
   void blinkTick();
+  // How long after opening a band change made while the rig connects is kept
+  // for it (tests shorten it).
+  void setStartupFollowMs(int ms) { m_startupFollow.setWindowMs(ms); }
 
 signals:
-  // A band option was selected here (by the user or by the rig).
+  // The rig's reading selected a band option: the main window follows.
   void bandSelected(int band);
+  // The operator chose a band option here (clicked it or entered its field).
+  void bandChosen(int band);
   // The rig's mode asks for the main window's mode (0 = SSB, 1 = CW).
   void mainModeFromRig(int mode);
   void closed();
@@ -72,7 +79,8 @@ private:
   Session& m_s;
   RigEngine& m_engine;
   FrequenzLogic m_logic;
-  Rig* m_rig = nullptr;
+  Rig* m_rig = nullptr; // m_tagged while a rig is connected
+  std::optional<RigFor> m_tagged;
   StatusBlink m_blink;
   QTimer m_blinkTimer;
   bool m_echo = false;
@@ -80,7 +88,8 @@ private:
   bool m_unloaded = false;
   bool m_online = false;
   // A band change from the main window while the rig was still connecting.
-  std::optional<std::pair<int, int>> m_pendingFollow;
+  StartupFollow m_startupFollow;
+  QElapsedTimer m_opened;
 
   std::array<QRadioButton*, FrequenzLogic::kBands> m_options{};
   std::array<QLineEdit*, FrequenzLogic::kBands> m_khz{};

@@ -74,6 +74,8 @@ void RigExtension::attach(MainWindowHost& host) {
     auto* w = new Frequenz(s, engine(), m_host->mainWidget());
     m_frequenz = w;
     connect(w, &Frequenz::bandSelected, this, &RigExtension::followRigBand);
+    // A band chosen in this window is chosen as in the main window.
+    connect(w, &Frequenz::bandChosen, this, [this](int band) { m_host->chooseBand(band); });
     connect(w, &Frequenz::mainModeFromRig, this, &RigExtension::followRigMode);
     // The main window's band reaction once, as after a band change.
     QTimer::singleShot(0, w, [this, w] { w->followMainBand(mainBand(), mainMode()); });

@@ -21,6 +21,13 @@ namespace vk {
 namespace {
 const char* const kBlackOnYellow = "background-color: yellow; color: black;";
 const char* const kYellowOnBlack = "background-color: black; color: yellow;";
+const char* const kBlackOnRed = "background-color: red; color: black;";
+
+// A button's colours; a disabled one is greyed, whatever its colours.
+QString ButtonStyle(const char* colours) {
+  return QStringLiteral("QPushButton { %1 } QPushButton:disabled { background-color: #505050; color: #9a9a9a; }")
+      .arg(QLatin1String(colours));
+}
 
 QPushButton* SmallButton(const QString& caption, const QString& tooltip, const QString& name, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
@@ -55,12 +62,12 @@ Transceiver::Transceiver(Session& session, RigEngine& engine, QWidget* parent)
   m_up = SmallButton(QStringLiteral("▲"), QStringLiteral("Frequenz Up"), QStringLiteral("up"), this);
   m_down = SmallButton(QStringLiteral("▼"), QStringLiteral("Frequenz Down"), QStringLiteral("down"), this);
   connect(m_up, &QPushButton::clicked, this, [this] {
-    if (m_rig)
-      m_logic.stepFrequency(*m_rig, true);
+    if (m_rig && !m_logic.stepFrequency(*m_rig, true))
+      m_s.prompter->beep();
   });
   connect(m_down, &QPushButton::clicked, this, [this] {
-    if (m_rig)
-      m_logic.stepFrequency(*m_rig, false);
+    if (m_rig && !m_logic.stepFrequency(*m_rig, false))
+      m_s.prompter->beep();
   });
   auto* updown = new QVBoxLayout;
   updown->addWidget(m_up);
@@ -142,7 +149,7 @@ Transceiver::Transceiver(Session& session, RigEngine& engine, QWidget* parent)
   m_ptt = SmallButton(QStringLiteral("PTT"), QStringLiteral("PTT Ein/Aus"), QStringLiteral("ptt"), this);
   m_ptt->setCheckable(true);
   connect(m_ptt, &QPushButton::clicked, this, [this](bool on) {
-    paintToggle(m_ptt, on, "background-color: red; color: black;");
+    paintToggle(m_ptt, on, kBlackOnRed);
     if (m_rig)
       TransceiverLogic::setPtt(*m_rig, on);
   });
@@ -199,6 +206,11 @@ Transceiver::Transceiver(Session& session, RigEngine& engine, QWidget* parent)
       applyWriteable();
     }
   });
+  connect(&m_engine, &RigEngine::WriteRefused, this,
+          [this](int number, const RigWrite& write, const QString& description) {
+            if (write.origin == this && m_rig && number == m_rig->RigNumber())
+              writeRefused(write, description);
+          });
 }
 
 Transceiver::~Transceiver() { unload(); }
@@ -226,16 +238,21 @@ void Transceiver::connectRig() {
       return;
     }
   }
-  m_rig = rig;
+  m_tagged.emplace(*rig, this);
+  m_rig = &*m_tagged;
   refresh();
   showStatus();
   applyWriteable();
 }
 
 void Transceiver::chooseRig(int number) {
+  if (m_rig && m_ptt->isChecked())
+    TransceiverLogic::setPtt(*m_rig, false); // the other rig is not left transmitting
+  showPtt(false);
   m_logic.rigNumber = number;
   m_logic.saveRigNumber(m_s.settings);
   m_rig = nullptr;
+  m_tagged.reset();
   connectRig();
 }
 
@@ -254,8 +271,27 @@ void Transceiver::refresh() {
 }
 
 void Transceiver::showStatus() {
-  if (m_rig)
-    m_status->setText(m_rig->StatusText());
+  if (!m_rig)
+    return;
+  m_status->setText(m_rig->StatusText());
+  // A lost rig is told to receive when it comes back.
+  if (m_rig->ConnectionStatus() != RigOnline)
+    showPtt(false);
+}
+
+void Transceiver::showPtt(bool on) {
+  m_ptt->setChecked(on);
+  paintToggle(m_ptt, on, kBlackOnRed);
+}
+
+void Transceiver::writeRefused(const RigWrite& write, const QString& description) {
+  if (RetryRefusedWrite(*m_s.prompter, *m_rig, write, description))
+    return;
+  // Cancel: the buttons show the rig's own state again.
+  if (write.kind == RigWriteKind::Ptt)
+    showPtt(false);
+  else
+    refresh();
 }
 
 void Transceiver::applyWriteable() {
@@ -270,22 +306,22 @@ void Transceiver::applyWriteable() {
 
 void Transceiver::paintModes(int selected) {
   for (int i = 0; i < kModeButtonCount; ++i)
-    m_modes[size_t(i)]->setStyleSheet(QLatin1String(i == selected ? kBlackOnYellow : kYellowOnBlack));
+    m_modes[size_t(i)]->setStyleSheet(ButtonStyle(i == selected ? kBlackOnYellow : kYellowOnBlack));
 }
 
 void Transceiver::paintSteps() {
   for (int i = 0; i < kStepCount; ++i)
-    m_steps[size_t(i)]->setStyleSheet(QLatin1String(i == m_logic.step ? kBlackOnYellow : kYellowOnBlack));
+    m_steps[size_t(i)]->setStyleSheet(ButtonStyle(i == m_logic.step ? kBlackOnYellow : kYellowOnBlack));
 }
 
 void Transceiver::paintToggle(QPushButton* b, bool on, const char* onColour) {
-  b->setStyleSheet(QLatin1String(on ? onColour : kYellowOnBlack));
+  b->setStyleSheet(ButtonStyle(on ? onColour : kYellowOnBlack));
 }
 
 void Transceiver::openDirectEntry() {
   m_up->setEnabled(false);
   m_down->setEnabled(false);
-  const std::optional<int> f = m_rig ? ReadRigFrequency(*m_rig) : std::nullopt;
+  const std::optional<long long> f = m_rig ? ReadRigFrequency(*m_rig) : std::nullopt;
   m_entry->setText(f ? QString::number(*f) : QString());
   m_entryFrame->show();
   m_entry->setFocus();
@@ -296,6 +332,9 @@ void Transceiver::closeDirectEntry(bool write) {
   m_entryFrame->hide();
   m_up->setEnabled(true);
   m_down->setEnabled(true);
+  // Back to the height without the frame.
+  layout()->activate();
+  resize(width(), sizeHint().height());
   if (write && m_rig)
     TransceiverLogic::directEntry(*m_rig, m_entry->text(), *m_s.prompter);
 }
@@ -319,7 +358,12 @@ void Transceiver::unload() {
   if (m_unloaded)
     return;
   m_unloaded = true;
+  // Never left transmitting: the rig is told to receive before the window goes
+  // (and again by its worker when the program ends).
+  if (m_rig && m_ptt->isChecked())
+    TransceiverLogic::setPtt(*m_rig, false);
   m_rig = nullptr;
+  m_tagged.reset();
   m_s.windows.setOpen(WindowId::TransceiverForm, false);
   m_s.settings.WriteText(QStringLiteral("FensterPos"), QStringLiteral("TransceiverTop"),
                          QString::number(pos().y() * kRigTwipsPerPixel));

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -48,6 +49,8 @@ private:
   void paintModes(int selected);
   void paintSteps();
   void paintToggle(QPushButton* b, bool on, const char* onColour);
+  void showPtt(bool on);
+  void writeRefused(const RigWrite& write, const QString& description);
   void chooseRig(int number);
   void openDirectEntry();
   void closeDirectEntry(bool write);
@@ -56,7 +59,8 @@ private:
   Session& m_s;
   RigEngine& m_engine;
   TransceiverLogic m_logic;
-  Rig* m_rig = nullptr;
+  Rig* m_rig = nullptr; // m_tagged while a rig is connected
+  std::optional<RigFor> m_tagged;
   bool m_connected = false;
   bool m_unloaded = false;
   bool m_refreshing = false;
