@@ -3,8 +3,6 @@
 #include "core/logstore.h"
 #include "core/separators.h"
 
-#include <QLocale>
-
 namespace vk {
 
 namespace {
@@ -14,13 +12,12 @@ QString Left(const QString& text, int width) { return text.left(width).leftJusti
 
 } // namespace
 
-LogPrintRow PrintRowFromRecord(const QsoRecord& r) {
+LogPrintRow PrintRowFromRecord(const QsoRecord& r, const ShortDateTimeFormat& format) {
   LogPrintRow row;
-  const QLocale locale = QLocale::system();
   const auto date = ParseDate(r.QsoDate);
   const auto time = ParseTimeOfDay(r.QsoTime);
-  row.date = date ? locale.toString(*date, QLocale::ShortFormat) : r.QsoDate;
-  row.time = time ? locale.toString(*time, QLocale::ShortFormat) : r.QsoTime;
+  row.date = date ? format.date(*date) : r.QsoDate;
+  row.time = time ? format.time(*time) : r.QsoTime;
   row.band = QString::number(r.Band) + QLatin1Char('m');
   row.freq = FormatSingle(r.FreqKhz);
   row.mode = r.Mode;
