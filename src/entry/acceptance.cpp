@@ -30,8 +30,8 @@ AcceptOutcome Uebernehmen(Session& s, const EntryValues& typed, LogGrid& grid, b
   // Grid, record and file get the same text: what the file can hold, without
   // the file's separators.
   EntryValues e = typed;
-  for (QString* field :
-       {&e.date, &e.time, &e.bandText, &e.modeText, &e.call, &e.rstSent, &e.rstRcvd, &e.district, &e.note, &e.opCall})
+  for (QString* field : {&e.date, &e.time, &e.bandText, &e.modeText, &e.call, &e.rstSent, &e.rstRcvd, &e.district,
+                         &e.note, &e.opCall})
     *field = StorableText(*field);
   const QString call = e.call.trimmed();
 

@@ -38,8 +38,7 @@ struct AcceptanceTest : ::testing::Test {
   }
 
   static EntryValues Entry(const QString& call, const QString& band = QStringLiteral("80m"),
-                           const QString& district = QStringLiteral("AA"),
-                           const QString& time = QStringLiteral("06:15")) {
+                           const QString& district = QStringLiteral("AA"), const QString& time = QStringLiteral("06:15")) {
     EntryValues e;
     e.date = QStringLiteral("01.05.2026");
     e.time = time;
@@ -69,51 +68,18 @@ TEST_F(AcceptanceTest, ChecksInTheirOrder) {
   } cases[] = {
       {"two characters", Entry("OE"), "Ungültiges Rufzeichen", EntryField::Call},
       {"OEOE", Entry("OEOE1ABC"), "Ungültiges Rufzeichen", EntryField::Call},
-      {"no band",
-       [] {
-         auto e = Entry("OE1ABC");
-         e.bandText = "4";
-         return e;
-       }(),
-       "BAND ungültig", EntryField::Band},
-      {"no mode",
-       [] {
-         auto e = Entry("OE1ABC");
-         e.modeText = "";
-         return e;
-       }(),
-       "MODE ungültig", EntryField::Mode},
-      {"short RSTs",
-       [] {
-         auto e = Entry("OE1ABC");
-         e.rstSent = "5";
-         return e;
-       }(),
-       "RSTs ungültig", EntryField::RstSent},
-      {"short RSTe",
-       [] {
-         auto e = Entry("OE1ABC");
-         e.rstRcvd = " ";
-         return e;
-       }(),
-       "RSTe ungültig", EntryField::RstRcvd},
+      {"no band", [] { auto e = Entry("OE1ABC"); e.bandText = "4"; return e; }(), "BAND ungültig", EntryField::Band},
+      {"no mode", [] { auto e = Entry("OE1ABC"); e.modeText = ""; return e; }(), "MODE ungültig", EntryField::Mode},
+      {"short RSTs", [] { auto e = Entry("OE1ABC"); e.rstSent = "5"; return e; }(), "RSTs ungültig", EntryField::RstSent},
+      {"short RSTe", [] { auto e = Entry("OE1ABC"); e.rstRcvd = " "; return e; }(), "RSTe ungültig", EntryField::RstRcvd},
       {"one-letter district", Entry("OE1ABC", "80m", "A"), "BEZIRK ungültig", EntryField::District},
       {"unknown district", Entry("OE1ABC", "80m", "ZZ"), "BEZIRK ungültig", EntryField::District},
       {"code text piece", Entry("OE1ABC", "80m", "A;"), "BEZIRK ungültig", EntryField::District},
       {"bad time before bad date",
-       [] {
-         auto e = Entry("OE1ABC", "80m", "AA", "25:00");
-         e.date = "xx";
-         return e;
-       }(),
-       "Zeit Ungültige", EntryField::Time},
-      {"bad date",
-       [] {
-         auto e = Entry("OE1ABC");
-         e.date = "31.02.2026";
-         return e;
-       }(),
-       "Datum Ungültige", EntryField::Date},
+       [] { auto e = Entry("OE1ABC", "80m", "AA", "25:00"); e.date = "xx"; return e; }(), "Zeit Ungültige",
+       EntryField::Time},
+      {"bad date", [] { auto e = Entry("OE1ABC"); e.date = "31.02.2026"; return e; }(), "Datum Ungültige",
+       EntryField::Date},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,22 +129,8 @@ TEST_F(AcceptanceTest, AcceptedQsoIsCountedStoredAndWritten) {
   EXPECT_EQ(s.store.CallIndex, QStringLiteral("¶OE1ABC×0¶"));
   // The file holds the new line, durably, when the call returns.
   const QByteArray file = ReadBytes(s.store.FilePath);
-  EXPECT_TRUE(file.endsWith("OE1ABC\xB6"
-                            "80\xB6"
-                            "AA\xB6"
-                            "01.05.2026\xB6"
-                            "06:15:00\xB6"
-                            "599\xB6"
-                            "579\xB6"
-                            "1\xB6"
-                            "CW\xB6"
-                            "CW\xB6"
-                            "0\xB6"
-                            "OE0AAA\xB6"
-                            "Gr\xFC\xDF"
-                            "e\xB6"
-                            "0\xB6"
-                            "3500\xB6"
+  EXPECT_TRUE(file.endsWith("OE1ABC\xB6" "80\xB6" "AA\xB6" "01.05.2026\xB6" "06:15:00\xB6" "599\xB6" "579\xB6"
+                            "1\xB6" "CW\xB6" "CW\xB6" "0\xB6" "OE0AAA\xB6" "Gr\xFC\xDF" "e\xB6" "0\xB6" "3500\xB6"
                             "0\xB6\xB6\xB6\xB6\r\n"));
   EXPECT_EQ(s.tally.ValidQsoCount, 1);
   EXPECT_EQ(s.districts[1].Count80, 1);

@@ -1,7 +1,7 @@
 #include "core/logfile.h"
+#include "session/session.h"
 #include "entry/ui/hauptform.h"
 #include "exchange/exportcommand.h"
-#include "session/session.h"
 #include "support/fakeclock.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
@@ -148,7 +148,8 @@ TEST_F(MainWindowTest, TypingIntoTheEntryLine) {
 
   // Space jumps from the callsign to the district.
   type(EntryField::Call, QStringLiteral(" "));
-  EXPECT_TRUE(form->field(EntryField::District)->hasFocus() || combo(EntryField::District)->lineEdit()->hasFocus());
+  EXPECT_TRUE(form->field(EntryField::District)->hasFocus() ||
+              combo(EntryField::District)->lineEdit()->hasFocus());
   // Ctrl+W resets the line.
   QTest::keyClick(form->field(EntryField::Call), Qt::Key_W, Qt::ControlModifier);
   EXPECT_EQ(form->fieldText(EntryField::Call), QString());
@@ -239,8 +240,7 @@ TEST_F(MainWindowTest, CountdownAndAutomaticSubmission) {
   start({Qso("OE1ABC", 80, "WI", "05:10:00")});
   clock.set(QDateTime(QDate(2026, 5, 1), QTime(7, 59, 30)));
   form->countdownTick();
-  EXPECT_EQ(form->countdownAction()->text(),
-            QString(20, QLatin1Char(' ')) + QStringLiteral("00:00:30 bis Ende Periode 1"));
+  EXPECT_EQ(form->countdownAction()->text(), QString(20, QLatin1Char(' ')) + QStringLiteral("00:00:30 bis Ende Periode 1"));
 
   clock.set(QDateTime(QDate(2026, 5, 1), QTime(8, 1, 30)));
   form->countdownTick();
@@ -325,11 +325,16 @@ TEST_F(MainWindowTest, EveryWayTextArrivesFollowsTheFieldRules) {
     const char16_t* in;
     const char16_t* out;
   } cases[] = {
-      {EntryField::Call, u"oe1pq\u00B6z", u"OE1PQZ"},       {EntryField::Call, u"OE9\u0416YY", u"OE9YY"},
-      {EntryField::Call, u"oe0zzz-p", u"OE0ZZZ/P"},         {EntryField::Note, u"\u0142\u00F3d\u017A", u"\u00F3d"},
-      {EntryField::Note, u"a\u00B6b\u00D7c\r\nd", u"abcd"}, {EntryField::Note, u"gut \U0001F600", u"gut "},
-      {EntryField::Operator, u"oe1\u00D7op", u"OE1OP"},     {EntryField::Time, u"09x30", u"0930"},
-      {EntryField::Date, u"01.05.2026", u"01.05.2026"},     {EntryField::RstRcvd, u"5a9", u"59"},
+      {EntryField::Call, u"oe1pq\u00B6z", u"OE1PQZ"},
+      {EntryField::Call, u"OE9\u0416YY", u"OE9YY"},
+      {EntryField::Call, u"oe0zzz-p", u"OE0ZZZ/P"},
+      {EntryField::Note, u"\u0142\u00F3d\u017A", u"\u00F3d"},
+      {EntryField::Note, u"a\u00B6b\u00D7c\r\nd", u"abcd"},
+      {EntryField::Note, u"gut \U0001F600", u"gut "},
+      {EntryField::Operator, u"oe1\u00D7op", u"OE1OP"},
+      {EntryField::Time, u"09x30", u"0930"},
+      {EntryField::Date, u"01.05.2026", u"01.05.2026"},
+      {EntryField::RstRcvd, u"5a9", u"59"},
   };
   for (Way way : {Way::Paste, Way::Drop, Way::InputMethod})
     for (const auto& c : cases) {
@@ -501,8 +506,7 @@ TEST_F(MainWindowTest, SizeIsFixedAndTheNewestRowStaysInView) {
   QApplication::processEvents();
   EXPECT_EQ(form->width(), width);
   prompter.expect(
-      QStringLiteral(
-          "Soll die Position und Größe aller Fenster wirklich auf die Grundeinstellung zurückgesetzt werden?"),
+      QStringLiteral("Soll die Position und Größe aller Fenster wirklich auf die Grundeinstellung zurückgesetzt werden?"),
       Answer::Yes, Icon::Question, Buttons::YesNo);
   form->menuAction(QStringLiteral("Reset Fenster Pos+Größe"))->trigger();
   QApplication::processEvents();

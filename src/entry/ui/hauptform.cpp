@@ -20,8 +20,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <QValidator>
+#include <QVBoxLayout>
 
 namespace vk {
 
