@@ -35,7 +35,9 @@ LogPrintRow PrintRowFromRecord(const QsoRecord& r, const ShortDateTimeFormat& fo
 QString LogPrintLine(const LogPrintRow& r, const QString& ownDistrict, int lineWidth) {
   const QString blank = QStringLiteral(" ");
   const QString two = QStringLiteral("  ");
-  const QString line = r.date + blank + r.time + blank + r.band + Right(r.freq, 7) + blank + Right(r.mode, 3) + two +
+  // Date and time fill their columns under the header, however short the
+  // locale writes them ("01.05.26", "5:03").
+  const QString line = r.date.leftJustified(10) + blank + r.time.leftJustified(5) + blank + r.band + Right(r.freq, 7) + blank + Right(r.mode, 3) + two +
                        Left(r.call, 14) + blank + Left(r.rstSent, 3) + two + Left(r.rstRcvd, 3) + blank + r.district +
                        two + r.qsl + two + Left(r.dupe, 6) + Left(ownDistrict, 2) + two + Left(r.opCall, 14) + r.note;
   return line.left(std::max(0, lineWidth));

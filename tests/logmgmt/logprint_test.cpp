@@ -121,6 +121,9 @@ TEST(LogPrint, DateAndTimeAsTheGridShowsThem) {
     EXPECT_EQ(row.time, QString::fromLatin1(c.time));
     EXPECT_EQ(row.date, grid.cells[0]);
     EXPECT_EQ(row.time, grid.cells[1]);
+    // Every column after the time stays under its header.
+    EXPECT_EQ(LogPrintLine(row, QStringLiteral("AT"), 200).indexOf(QStringLiteral("80m")),
+              LogColumnHeader().indexOf(QStringLiteral("Band")));
   }
   // Without a format: the system's, as the grid takes it (C.UTF-8 in the tests).
   const LogPrintRow row = PrintRowFromRecord(r);
