@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LogStore store;
   store.Clear({});
   const AdifImportPlan plan = PlanAdifImport(doc, mapping, store, districts, {});
-  if (plan.records.size() + plan.refused.size() + size_t(plan.present) != doc.records.size())
+  // Fields after the last "<EOR>" count as one more, refused record.
+  const size_t records = doc.records.size() + (doc.unterminated.empty() ? 0 : 1);
+  if (plan.records.size() + plan.refused.size() + size_t(plan.present) != records)
     Fail("records lost by the plan");
   for (const QsoRecord& r : plan.records) {
     for (const FieldText* s :

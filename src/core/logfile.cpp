@@ -34,7 +34,8 @@ QByteArrayView Mid(QByteArrayView v, qsizetype pos, qsizetype n = -1) {
   return v.sliced(pos, n);
 }
 
-constexpr char kSep = char(0xB6); // "¶" in Windows-1252
+constexpr char kSep = char(0xB6);      // "¶" in Windows-1252
+constexpr char kMarkByte = char(0xD7); // "×", the call index mark
 const QByteArray kEndHead = QByteArrayLiteral("[ENDHEAD:]\r\n");
 
 enum class Kind { Text, District, Int };
@@ -417,6 +418,10 @@ ReadResult ParseLogBytes(LogStore& store, QByteArray bytes, Prompter& prompter, 
       };
       bool ok = RunStep(prompter, [&] {
         try {
+          // The call index marks the end of a callsign with "×": a callsign
+          // holding one would make a search find another call.
+          if (part(0).contains(kMarkByte))
+            throw VkError(QStringLiteral("Ungültiges Rufzeichen ") + FromCp1252(part(0)));
           r.Call = text(0);
           r.Band = ToInt16(LeadingNumber(part(1)));
           r.District = part(2).size() == 2 ? text(2) : pool.get(FitDistrict(FromCp1252(part(2))));

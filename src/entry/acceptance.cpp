@@ -103,12 +103,10 @@ AcceptOutcome Uebernehmen(Session& s, const EntryValues& typed, LogGrid& grid, b
       const DistrictEntry& d = s.districts[i];
       if (hooks.fillDistrict)
         hooks.fillDistrict(d.Code);
-      if (hooks.gridCellColor) {
-        if (IsStateStation(call))
-          hooks.gridCellColor(d.Code, 0, StationPrefix(call));
-        else
-          hooks.gridCellColor(d.Code, d.State, QString());
-      }
+      // The federal state counts for a state station too: its cell is painted
+      // with the prefix, so the table shows what the score counts.
+      if (hooks.gridCellColor)
+        hooks.gridCellColor(d.Code, d.State, IsStateStation(call) ? StationPrefix(call) : QString());
     }
   }
 

@@ -2,11 +2,13 @@
 
 #include "core/codepage.h"
 #include "core/contest.h"
+#include "core/fieldchars.h"
 #include "core/logstore.h"
 #include "core/numbers.h"
 #include "core/vkerror.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -15,71 +17,104 @@ namespace vk {
 
 // --- reading --------------------------------------------------------------------
 
-AdifDocument ReadAdif(QStringView text) {
+namespace {
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether a value ending at `end` is followed by the next tag or the end of the file.
+bool EndsAtTag(QByteArrayView bytes, qsizetype end) {
+  while (end < bytes.size() && IsBlankByte(bytes[end]))
+    ++end;
+  return end >= bytes.size() || bytes[end] == '<';
+}
+
+// A value must not swallow the end of its record.
+bool HoldsEor(QByteArrayView value) {
+  for (qsizetype at = value.indexOf('<'); at >= 0 && at + 5 <= value.size(); at = value.indexOf('<', at + 1))
+    if (value.sliced(at, 5).compare("<EOR>", Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+// UTF-8 when the bytes are valid UTF-8 (other loggers write it), else Windows-1252.
+QString DecodeValue(QByteArrayView bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError())
+    return text;
+  return FromCp1252(bytes);
+}
+
+} // namespace
+
+AdifDocument ReadAdifBytes(QByteArrayView bytes) {
   AdifDocument doc;
-  if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+  if (!bytes.contains('\n') && !bytes.contains('\r')) {
     doc.problem = AdifDocument::NoLineBreak;
     return doc;
   }
   bool inHeader = true;
   AdifFields current;
-  const qsizetype size = text.size();
+  const qsizetype size = bytes.size();
   qsizetype pos = 0;
   while (pos < size) {
-    const qsizetype open = text.indexOf(QLatin1Char('<'), pos);
+    const qsizetype open = bytes.indexOf('<', pos);
     if (open < 0)
       break;
     // The tag ends at the next ">"; a "<" before it starts the tag anew.
     qsizetype close = open + 1;
-    while (close < size && text[close] != QLatin1Char('>') && text[close] != QLatin1Char('<'))
+    while (close < size && bytes[close] != '>' && bytes[close] != '<')
       ++close;
     if (close >= size)
       break;
-    if (text[close] == QLatin1Char('<')) {
+    if (bytes[close] == '<') {
       pos = close;
       continue;
     }
-    const QStringView tag = text.mid(open + 1, close - open - 1);
+    const QByteArrayView tag = bytes.sliced(open + 1, close - open - 1);
     pos = close + 1;
-    const qsizetype colon = tag.indexOf(QLatin1Char(':'));
+    const qsizetype colon = tag.indexOf(':');
     if (colon < 0) {
-      const QStringView word = tag.trimmed();
-      if (inHeader && word.compare(QLatin1String("EOH"), Qt::CaseInsensitive) == 0) {
+      const QByteArrayView word = tag.trimmed();
+      if (inHeader && word.compare("EOH", Qt::CaseInsensitive) == 0) {
         inHeader = false;
         current.clear();
-      } else if (!inHeader && word.compare(QLatin1String("EOR"), Qt::CaseInsensitive) == 0) {
+      } else if (!inHeader && word.compare("EOR", Qt::CaseInsensitive) == 0) {
         doc.records.push_back(std::move(current));
         current.clear();
       }
       continue;
     }
     // "<NAME:LENGTH>" or "<NAME:LENGTH:TYPE>"
-    const QString name = tag.left(colon).trimmed().toString().toUpper();
-    QStringView lengthText = tag.mid(colon + 1);
-    if (const qsizetype typeColon = lengthText.indexOf(QLatin1Char(':')); typeColon >= 0)
-      lengthText = lengthText.left(typeColon);
+    const QString name = FromCp1252(tag.first(colon).trimmed()).toUpper();
+    QByteArrayView lengthText = tag.sliced(colon + 1);
+    if (const qsizetype typeColon = lengthText.indexOf(':'); typeColon >= 0)
+      lengthText = lengthText.first(typeColon);
     bool numeric = false;
     const qlonglong length = lengthText.trimmed().toLongLong(&numeric);
-    QString value;
-    if (numeric && length >= 0) {
-      const qsizetype n = qsizetype(std::min<qlonglong>(length, size - pos));
-      value = text.mid(pos, n).toString();
-      pos += n;
+    AdifItem item{name, QString(), false};
+    if (numeric && length >= 0 && length <= size - pos && EndsAtTag(bytes, pos + qsizetype(length)) &&
+        !HoldsEor(bytes.sliced(pos, qsizetype(length)))) {
+      item.value = DecodeValue(bytes.sliced(pos, qsizetype(length)));
+      pos += qsizetype(length);
     } else {
-      const qsizetype next = text.indexOf(QLatin1Char('<'), pos);
+      const qsizetype next = bytes.indexOf('<', pos);
       const qsizetype end = next < 0 ? size : next;
-      value = text.mid(pos, end - pos).toString();
+      item.value = DecodeValue(bytes.sliced(pos, end - pos));
+      item.badLength = numeric;
       pos = end;
     }
     if (!inHeader && !name.isEmpty())
-      current.push_back({name, value});
+      current.push_back(std::move(item));
   }
   if (inHeader)
     doc.problem = AdifDocument::NoHeader;
+  else
+    doc.unterminated = std::move(current);
   return doc;
 }
 
-AdifDocument ReadAdifBytes(QByteArrayView bytes) { return ReadAdif(FromCp1252(bytes)); }
+AdifDocument ReadAdif(QStringView text) { return ReadAdifBytes(ToCp1252(text)); }
 
 AdifDocument ReadAdifFile(const QString& path) {
   QFile f(path);
@@ -218,8 +253,13 @@ bool LoadAdifTemplate(const SettingsFile& settings, int n, AdifMapping& mapping)
 namespace {
 
 // The checks in the order they are tried for a field that feeds several log fields.
-constexpr std::array<int, 11> kCheckOrder = {kMapCall,   kMapBand, kMapDatum,  kMapBezirk,   kMapZeit,    kMapRstGeg,
-                                             kMapRstErh, kMapMode, kMapOpCall, kMapFrequenz, kMapMyBezirk};
+constexpr std::array<int, 12> kCheckOrder = {kMapCall,   kMapBand, kMapDatum,  kMapBezirk,   kMapZeit,     kMapRstGeg,
+                                             kMapRstErh, kMapMode, kMapOpCall, kMapFrequenz, kMapMyBezirk, kMapNotiz};
+
+// The longest texts the entry line takes.
+constexpr qsizetype kCallLength = 13;
+constexpr qsizetype kReportLength = 3;
+constexpr qsizetype kNoteLength = 250;
 
 QString CheckError(int index) {
   switch (index) {
@@ -245,14 +285,16 @@ QString CheckError(int index) {
     return QStringLiteral("Freq. ungürlig");
   case kMapMyBezirk:
     return QStringLiteral("MyBezirk ungürlig");
+  case kMapNotiz:
+    return QStringLiteral("Notiz ungültig");
   default:
     return {};
   }
 }
 
-bool AllDigits(QStringView s) {
-  return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool AllDigits(QStringView s) { return std::all_of(s.begin(), s.end(), IsDigit); }
 
 // yyyymmdd
 std::optional<QDate> AdifDate(QStringView v) {
@@ -262,12 +304,34 @@ std::optional<QDate> AdifDate(QStringView v) {
   return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-// hhmm, seconds after it are dropped
+// hhmm or hhmmss; the seconds are dropped
 std::optional<QTime> AdifTime(QStringView v) {
-  if (v.size() < 4 || !AllDigits(v.left(4)))
+  if ((v.size() != 4 && v.size() != 6) || !AllDigits(v))
     return std::nullopt;
-  const QTime t(v.left(2).toInt(), v.mid(2, 2).toInt());
-  return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+  const int seconds = v.size() == 6 ? v.mid(4, 2).toInt() : 0;
+  const QTime t(v.left(2).toInt(), v.mid(2, 2).toInt(), seconds);
+  return t.isValid() ? std::optional<QTime>(QTime(t.hour(), t.minute())) : std::nullopt;
+}
+
+// A frequency in MHz ("3.650", "3.6505", "7") as whole kHz, read from its
+// digits (no binary rounding): parts of a kHz are dropped, as the band window
+// drops them. nullopt for anything but digits with at most one ".".
+std::optional<int> AdifKhz(QStringView v) {
+  const qsizetype dot = v.indexOf(QLatin1Char('.'));
+  const QStringView whole = dot < 0 ? v : v.left(dot);
+  const QStringView fraction = dot < 0 ? QStringView() : v.mid(dot + 1);
+  if ((whole.isEmpty() && fraction.isEmpty()) || whole.size() > 5 || !AllDigits(whole) || !AllDigits(fraction))
+    return std::nullopt;
+  const QString khzDigits = fraction.left(3).toString().leftJustified(3, QLatin1Char('0'));
+  return whole.toInt() * 1000 + khzDigits.toInt();
+}
+
+// The frequencies the entry line can log on a band: the band's MHz and three kHz digits.
+bool InBand(int khz, int band) {
+  if (BandListIndex(band) < 0)
+    return false;
+  const int low = FrequencyPieces(band).first.toInt() * 1000;
+  return khz >= low && khz <= low + 999;
 }
 
 bool IsDistrict(QStringView v, const DistrictTable& districts) {
@@ -277,15 +341,32 @@ bool IsDistrict(QStringView v, const DistrictTable& districts) {
   return i != 0 && districts[i].Code == v;
 }
 
+// Letters, digits and "/", as the callsign fields take them.
+bool IsCallText(QStringView v) {
+  return std::all_of(v.begin(), v.end(), [](QChar c) {
+    return IsDigit(c) || c == QLatin1Char('/') || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+  });
+}
+
+// Printable characters the log file holds as they are: no control character,
+// no separator of the log line.
+bool IsLogText(QStringView v) {
+  return std::all_of(v.begin(), v.end(), [](QChar c) { return c.isPrint() && IsStorableChar(c); });
+}
+
 bool Passes(int index, const QString& raw, const DistrictTable& districts) {
   const QString v = raw.trimmed();
   switch (index) {
-  case kMapCall:
-    return v.size() >= 3;
-  case kMapOpCall:
+  case kMapCall: {
+    const QString call = v.toUpper();
+    return call.size() >= 3 && call.size() <= kCallLength && IsCallText(call);
+  }
+  case kMapOpCall: {
     // The log allows a QSO without operator, and the export writes it with
     // the length 0: such a record must come back in.
-    return v.isEmpty() || v.size() >= 3;
+    const QString op = v.toUpper();
+    return op.isEmpty() || (op.size() >= 3 && op.size() <= kCallLength && IsLogText(op));
+  }
   case kMapBand: {
     const QString b = v.toUpper();
     return b == QLatin1String("40M") || b == QLatin1String("80M") || b == QLatin1String("30M");
@@ -299,29 +380,29 @@ bool Passes(int index, const QString& raw, const DistrictTable& districts) {
     return AdifTime(v).has_value();
   case kMapRstGeg:
   case kMapRstErh:
-    return v.size() == 2 || v.size() == 3;
+    return (v.size() == 2 || v.size() == kReportLength) && AllDigits(v);
   case kMapMode: {
     const QString m = v.toUpper();
     return m == QLatin1String("SSB") || m == QLatin1String("CW");
   }
   case kMapFrequenz:
-    return IsNumeric(v);
+    return AdifKhz(v).has_value();
+  case kMapNotiz:
+    return IsLogText(v);
   default:
     return true;
   }
 }
 
-// A text as it may stand in a log line: line breaks and other control
-// characters, and the log's own separators, become blanks.
-QString LogText(const QString& value) {
-  QString out = value;
-  for (QChar& c : out)
-    if (c.unicode() < 0x20 || c == kIndexSep || c == kIndexMark)
-      c = QLatin1Char(' ');
-  return out.trimmed();
+} // namespace
+
+QString BadLengthText(const QString& fieldName) {
+  return QStringLiteral("Feldlänge von %1 passt nicht zum Wert").arg(fieldName);
 }
 
-} // namespace
+QString NoteCutText() { return QStringLiteral("Notiz gekürzt"); }
+
+QString UnterminatedRecordText() { return QStringLiteral("Datensatz ohne <EOR>"); }
 
 QString MappedValue(const AdifFields& fields, const AdifMapping& mapping, int index) {
   const QString name = NormaliseMappingText(mapping[size_t(index)]);
@@ -340,6 +421,13 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
     names[size_t(i)] = NormaliseMappingText(mapping[size_t(i)]);
 
   AdifConversion out;
+  // A wrong length means the file is not what its writer meant: the record is
+  // not taken, whichever field it was.
+  for (const AdifItem& f : fields)
+    if (f.badLength) {
+      out.error = BadLengthText(f.name);
+      return out;
+    }
   for (const AdifItem& f : fields)
     for (int index : kCheckOrder)
       if (!names[size_t(index)].isEmpty() && f.name == names[size_t(index)] && !Passes(index, f.value, districts)) {
@@ -347,10 +435,11 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
         return out;
       }
 
+  // Every value passed the checks: it goes into the record as it is, only
+  // trimmed and, where the entry line does so, in upper case.
   QsoRecord& r = out.record;
   r.Reserved13 = QStringLiteral("0");
-  bool freqSet = false;
-  double freqMhz = 0;
+  int khz = 0;
   for (const AdifItem& f : fields) {
     const QString v = f.value.trimmed();
     for (int index = 0; index < kAdifMappingCount; ++index) {
@@ -358,13 +447,13 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
         continue;
       switch (index) {
       case kMapCall:
-        r.Call = LogText(v).toUpper().left(13);
+        r.Call = v.toUpper();
         break;
       case kMapBand:
         r.Band = std::int16_t(LeadingNumber(v));
         break;
       case kMapBezirk:
-        r.District = FitDistrict(LogText(v));
+        r.District = FitDistrict(v);
         break;
       case kMapDatum:
         if (auto d = AdifDate(v))
@@ -375,25 +464,25 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
           r.QsoTime = seps.FormatTime(*t);
         break;
       case kMapRstGeg:
-        r.RstSent = LogText(v).toUpper();
+        r.RstSent = v;
         break;
       case kMapRstErh:
-        r.RstRcvd = LogText(v).toUpper();
+        r.RstRcvd = v;
         break;
       case kMapFrequenz:
-        freqMhz = LeadingNumber(v);
-        freqSet = true;
+        khz = AdifKhz(v).value_or(0);
         break;
       case kMapMode:
         // Stored in upper case: the tallies and the dupe check read "SSB" and "CW".
-        r.Mode = LogText(v).toUpper().left(5);
+        r.Mode = v.toUpper();
         r.Mode2 = r.Mode;
         break;
       case kMapOpCall:
-        r.OpCall = LogText(v).left(13);
+        r.OpCall = v.toUpper();
         break;
       case kMapNotiz:
-        r.Note = LogText(v);
+        out.noteCut = v.size() > kNoteLength;
+        r.Note = v.left(kNoteLength);
         break;
       case kMapQsl:
         r.Qsl = v.toUpper() == QLatin1String("Y") ? 1 : 0;
@@ -403,9 +492,15 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
       }
     }
   }
-  r.FreqKhz = freqSet ? float(freqMhz * 1000.0) : 0.0f;
-  if (r.FreqKhz == 0.0f && BandListIndex(r.Band) >= 0)
-    r.FreqKhz = DefaultFrequencyKhz(r.Band);
+  // A frequency of 0 (or none) is the band's lower edge; any other must lie
+  // in the record's band as the entry line would log it.
+  if (khz != 0 && !InBand(khz, r.Band)) {
+    out.record = {};
+    out.noteCut = false;
+    out.error = CheckError(kMapFrequenz);
+    return out;
+  }
+  r.FreqKhz = khz != 0 ? float(khz) : (BandListIndex(r.Band) >= 0 ? DefaultFrequencyKhz(r.Band) : 0.0f);
   r.Reserved15 = 0;
   out.ok = true;
   return out;

@@ -16,9 +16,12 @@
 namespace vk {
 
 // One field of an ADIF record: its name in upper case and its value.
+// `badLength`: the declared length did not end the value at the next tag (or
+// the end of the file), so the value was taken up to the next "<" instead.
 struct AdifItem {
   QString name;
   QString value;
+  bool badLength = false;
   bool operator==(const AdifItem&) const = default;
 };
 using AdifFields = std::vector<AdifItem>;
@@ -33,16 +36,22 @@ struct AdifDocument {
   };
   Problem problem = None;
   std::vector<AdifFields> records;
+  // Fields after the last "<EOR>" (a file cut short): no record, but not
+  // silently dropped either.
+  AdifFields unterminated;
 };
 
-// Reads ADIF text. Tags and field names are read without regard to case; each
-// value is read by its declared length, so it may hold "<" and line breaks
-// between fields are no part of any value. A field whose length is no number
-// takes the text up to the next "<". Text outside tags is ignored; fields after
-// the last "<EOR>" form no record.
-AdifDocument ReadAdif(QStringView text);
-// The same from the file's bytes (Windows-1252).
+// Reads an ADIF file's bytes. Tags and field names are read without regard to
+// case. A value is taken by its declared length in bytes when what follows it
+// is the next tag (blanks and line breaks before it allowed) or the end of the
+// file, so it may hold "<"; a value so taken must not hold an "<EOR>" of its
+// own. Otherwise, and when the length is no number, the value is the text up
+// to the next "<"; a length that was given but wrong marks the field
+// (`badLength`). A value is decoded as UTF-8 when it is valid UTF-8, else as
+// Windows-1252. Text outside tags is ignored.
 AdifDocument ReadAdifBytes(QByteArrayView bytes);
+// The same for a text, as its Windows-1252 bytes.
+AdifDocument ReadAdif(QStringView text);
 // Reads the file; throws VkError when it cannot be read.
 AdifDocument ReadAdifFile(const QString& path);
 
@@ -112,12 +121,25 @@ struct AdifConversion {
   bool ok = false;
   QString error;
   QsoRecord record;
+  bool noteCut = false; // taken, with the note cut to the entry line's 250 characters
 };
 
-// Checks the record's mapped fields in record order and converts it. A
+// Checks the record's mapped fields in record order and converts it. A field
+// whose declared length was wrong refuses the record. Every mapped value must
+// be one the entry line could have produced (its characters, its lengths,
+// digits only in the reports, a frequency in the record's band); trimming and
+// upper case aside, a value the entry line would refuse or change refuses the
+// record, except a note over 250 characters, which is cut (`noteCut`). A
 // frequency of 0 (or none) becomes the lower edge of the record's own band.
 AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& mapping, const DistrictTable& districts,
                                  const DateTimeSeparators& seps);
+
+// "Feldlänge von NAME passt nicht zum Wert": a record with a wrong declared length.
+QString BadLengthText(const QString& fieldName);
+// "Notiz gekürzt": a record taken with its note cut.
+QString NoteCutText();
+// "Datensatz ohne <EOR>": fields after the last end of record.
+QString UnterminatedRecordText();
 
 // The value of the field mapped to `index`, or empty.
 QString MappedValue(const AdifFields& fields, const AdifMapping& mapping, int index);

@@ -72,6 +72,7 @@ AdifImportFlow::StartResult AdifImportFlow::start(const std::function<void()>& p
   }
   const AdifImportOutcome out = ImportAdifIntoLog(m_s, doc, mapping, [&](const AdifImportPlan& plan) {
     m_preview = plan.refused;
+    m_preview.insert(m_preview.end(), plan.cut.begin(), plan.cut.end());
     if (previewReady)
       previewReady();
   });

@@ -27,7 +27,8 @@ public:
   // The names offered in every mapping list: each loaded file adds the field
   // names of its first record and one empty entry (the lists are never emptied).
   const QStringList& offeredNames() const { return m_offered; }
-  // The records of the last run that were not taken, in file order.
+  // The records of the last run that were not taken, in file order, then the
+  // ones taken with a warning (`taken`).
   const std::vector<AdifRefusal>& preview() const { return m_preview; }
   // Every record taken into the log by this window, over all runs.
   const std::vector<QsoRecord>& converted() const { return m_converted; }

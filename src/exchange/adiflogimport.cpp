@@ -40,10 +40,9 @@ AdifImportPlan PlanAdifImport(const AdifDocument& doc, const AdifMapping& mappin
     if (r.Status != kStatusDeleted)
       logged.insert(SameQsoKey(r));
 
+  auto callOf = [&](const AdifFields& fields) { return MappedValue(fields, mapping, kMapCall).trimmed(); };
   for (const AdifFields& fields : doc.records) {
-    auto refuse = [&](const QString& error) {
-      plan.refused.push_back({error, fields, MappedValue(fields, mapping, kMapCall).trimmed()});
-    };
+    auto refuse = [&](const QString& error) { plan.refused.push_back({error, fields, callOf(fields)}); };
     AdifConversion c = ConvertAdifRecord(fields, mapping, districts, seps);
     if (!c.ok) {
       refuse(c.error);
@@ -76,8 +75,12 @@ AdifImportPlan PlanAdifImport(const AdifDocument& doc, const AdifMapping& mappin
     r.SeqNo = log.NextSeqNo();
     log.Append(r, r.Call);
     logged.insert(key);
+    if (c.noteCut)
+      plan.cut.push_back({NoteCutText(), fields, r.Call, true});
     plan.records.push_back(std::move(r));
   }
+  if (!doc.unterminated.empty())
+    plan.refused.push_back({UnterminatedRecordText(), doc.unterminated, callOf(doc.unterminated)});
   return plan;
 }
 
@@ -115,7 +118,11 @@ bool AppendAdifRecords(const AdifImportPlan& plan, LogStore& store, ScoreTally& 
 namespace {
 
 QString Counts(const AdifImportPlan& plan) {
-  return QStringLiteral("Fehlerhafte Datensätze: %1\nBereits im Log: %2").arg(plan.refused.size()).arg(plan.present);
+  QString text =
+      QStringLiteral("Fehlerhafte Datensätze: %1\nBereits im Log: %2").arg(plan.refused.size()).arg(plan.present);
+  if (!plan.cut.empty())
+    text += QStringLiteral("\nNotiz auf 250 Zeichen gekürzt: %1").arg(plan.cut.size());
+  return text;
 }
 
 } // namespace

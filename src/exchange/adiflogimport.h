@@ -22,6 +22,7 @@ struct AdifRefusal {
   QString error;
   AdifFields fields;
   QString call;
+  bool taken = false; // a warning about a record that is taken
 };
 
 // What an import would do to the open log, worked out before anything changes.
@@ -30,13 +31,18 @@ struct AdifImportPlan {
   // Status 1.
   std::vector<QsoRecord> records;
   std::vector<AdifRefusal> refused;
+  // Records taken with a warning (their note cut), in file order; the text is
+  // the warning.
+  std::vector<AdifRefusal> cut;
   int dupes = 0;   // records marked as dupes
   int present = 0; // records equal to a QSO in the log (call, band, mode, date, time to the minute)
 };
 
 // Checks and converts every record of the document, then checks it as the entry
 // line checks a QSO, skips the ones already in the log and marks duplicates,
-// counting the records of the file taken before it as logged.
+// counting the records of the file taken before it as logged. Every record of
+// the file ends up in exactly one of `records`, `refused` and `present`; fields
+// after the last "<EOR>" count as one refused record.
 AdifImportPlan PlanAdifImport(const AdifDocument& doc, const AdifMapping& mapping, const LogStore& store,
                               const DistrictTable& districts, const DateTimeSeparators& seps);
 

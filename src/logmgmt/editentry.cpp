@@ -8,6 +8,8 @@
 #include "logmgmt/correctionsave.h"
 #include "session/session.h"
 
+#include <cmath>
+
 namespace vk {
 
 int EditFieldLimit(EditField field) {
@@ -125,17 +127,19 @@ void SetDefaultFrequency(EditValues& v) {
   v.khz = khz;
 }
 
-std::optional<EditValues> OpenEdit(Session& s, int recordIndex) {
-  if (recordIndex < 0 || size_t(recordIndex) >= s.store.Records.size())
-    return std::nullopt;
-  const QsoRecord& r = s.store.Records[size_t(recordIndex)];
-  if (r.Status == kStatusDeleted)
-    return std::nullopt;
-  if (r.Status == kStatusDupe) {
-    s.prompter->message(DupeNotEditableText(), Icon::Critical, Buttons::Ok);
-    return std::nullopt;
-  }
-  EditValues v;
+namespace {
+
+// The values a record opens with. `frequencyValid` is false when the stored
+// frequency cannot be shown (under four digits): the band's default stands in
+// for it.
+struct OpenedValues {
+  EditValues values;
+  bool frequencyValid = true;
+};
+
+OpenedValues ValuesOf(const Session& s, const QsoRecord& r) {
+  OpenedValues o;
+  EditValues& v = o.values;
   const auto time = ParseTimeOfDay(r.QsoTime);
   v.time = time ? s.seps.FormatShortTime(*time) : r.QsoTime.left(5);
   const auto date = ParseDate(r.QsoDate);
@@ -150,15 +154,35 @@ std::optional<EditValues> OpenEdit(Session& s, int recordIndex) {
   v.qsl = r.Qsl != 0 ? 1 : 0;
   v.note = r.Note;
   v.opCall = r.OpCall;
-  const QString freq = FormatSingle(r.FreqKhz);
+  // The pieces show whole kHz; parts of a kHz (from an import or another
+  // program) stay in the record as long as the frequency is not changed.
+  const QString freq = FormatSingle(std::trunc(r.FreqKhz));
   if (freq.size() < 4) {
-    s.prompter->message(InvalidFrequencyText(), Icon::Critical, Buttons::Ok);
+    o.frequencyValid = false;
     SetDefaultFrequency(v);
   } else {
     v.mhz = freq.left(freq.size() - 3);
     v.khz = freq.right(3);
   }
-  return v;
+  return o;
+}
+
+} // namespace
+
+std::optional<EditValues> OpenEdit(Session& s, int recordIndex) {
+  if (recordIndex < 0 || size_t(recordIndex) >= s.store.Records.size())
+    return std::nullopt;
+  const QsoRecord& r = s.store.Records[size_t(recordIndex)];
+  if (r.Status == kStatusDeleted)
+    return std::nullopt;
+  if (r.Status == kStatusDupe) {
+    s.prompter->message(DupeNotEditableText(), Icon::Critical, Buttons::Ok);
+    return std::nullopt;
+  }
+  const OpenedValues o = ValuesOf(s, r);
+  if (!o.frequencyValid)
+    s.prompter->message(InvalidFrequencyText(), Icon::Critical, Buttons::Ok);
+  return o.values;
 }
 
 QString NormaliseKhz(QStringView khz) {
@@ -244,9 +268,12 @@ std::optional<EditRefusal> CheckEdit(const Session& s, int recordIndex, EditValu
   return std::nullopt;
 }
 
-EditSaveOutcome SaveEdit(Session& s, int recordIndex, EditValues& v) {
+EditSaveOutcome SaveEdit(Session& s, int recordIndex, EditValues& v, const EditValues* opened) {
   if (recordIndex < 0 || size_t(recordIndex) >= s.store.Records.size())
     return {EditSaveResult::Refused, EditField::None};
+  const OpenedValues stored = ValuesOf(s, s.store.Records[size_t(recordIndex)]);
+  const EditValues& shown = opened ? *opened : stored.values;
+  const EditValues typed = v;
   // Record, grid, call index and file get the same text: what the file can
   // hold, without the file's separators.
   for (QString* field : {&v.time, &v.call, &v.rstSent, &v.rstRcvd, &v.district, &v.date, &v.note, &v.opCall, &v.khz})
@@ -258,21 +285,39 @@ EditSaveOutcome SaveEdit(Session& s, int recordIndex, EditValues& v) {
   BusyPointer busy(*s.prompter);
   const StoreSnapshot before = StoreSnapshot::Of(s.store);
 
+  // A field the operator left as it was shown keeps the stored value as it
+  // is (seconds of the time, parts of a kHz, a report longer than the field,
+  // the way the file wrote it); only a changed field is written anew.
+  auto changed = [&](QString EditValues::*field) { return typed.*field != shown.*field; };
   const QTime time = *ParseTimeOfDay(v.time.trimmed());
   QsoRecord& r = s.store.Records[size_t(recordIndex)];
-  r.Call = v.call.trimmed().toUpper().left(13);
-  r.Band = std::int16_t(LeadingNumber(v.bandText));
-  r.District = FitDistrict(v.district.trimmed().left(2));
-  r.QsoDate = s.seps.FormatDate(*ParseDate(v.date.trimmed()));
-  r.QsoTime = s.seps.FormatTime(QTime(time.hour(), time.minute(), 0));
-  r.RstSent = v.rstSent.trimmed().toUpper().left(4);
-  r.RstRcvd = v.rstRcvd.trimmed().toUpper().left(4);
-  r.Qsl = std::int16_t(v.qsl != 0 ? 1 : 0);
-  r.Mode = v.modeText.trimmed().left(5);
-  r.Mode2 = r.Mode;
-  r.OpCall = v.opCall.trimmed().left(13);
-  r.Note = v.note;
-  r.FreqKhz = float(LeadingNumber(QString(v.mhz.trimmed() + v.khz)));
+  if (changed(&EditValues::call))
+    r.Call = v.call.trimmed().toUpper().left(13);
+  if (changed(&EditValues::bandText))
+    r.Band = std::int16_t(LeadingNumber(v.bandText));
+  if (changed(&EditValues::district))
+    r.District = FitDistrict(v.district.trimmed().left(2));
+  if (changed(&EditValues::date))
+    r.QsoDate = s.seps.FormatDate(*ParseDate(v.date.trimmed()));
+  if (changed(&EditValues::time))
+    r.QsoTime = s.seps.FormatTime(QTime(time.hour(), time.minute(), 0));
+  if (changed(&EditValues::rstSent))
+    r.RstSent = v.rstSent.trimmed().toUpper().left(4);
+  if (changed(&EditValues::rstRcvd))
+    r.RstRcvd = v.rstRcvd.trimmed().toUpper().left(4);
+  if (typed.qsl != shown.qsl)
+    r.Qsl = std::int16_t(v.qsl != 0 ? 1 : 0);
+  if (changed(&EditValues::modeText)) {
+    r.Mode = v.modeText.trimmed().left(5);
+    r.Mode2 = r.Mode;
+  }
+  if (changed(&EditValues::opCall))
+    r.OpCall = v.opCall.trimmed().left(13);
+  if (changed(&EditValues::note))
+    r.Note = v.note;
+  // The kHz part as typed is compared: check 10 wrote its normalised form into v.
+  if (!stored.frequencyValid || changed(&EditValues::mhz) || changed(&EditValues::khz))
+    r.FreqKhz = float(LeadingNumber(QString(v.mhz.trimmed() + v.khz)));
 
   if (WriteCorrectedLog(s, before) != CorrectionWrite::Written) {
     before.restore(s.store);

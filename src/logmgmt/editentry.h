@@ -98,7 +98,10 @@ struct EditSaveOutcome {
 
 // The save procedure ("&OK"): the checks (showing the refusal), then the
 // record in place, the call index, the file, the tallies (recounted from the
-// written records) and the refresh requests of the open windows.
-EditSaveOutcome SaveEdit(Session& session, int recordIndex, EditValues& values);
+// written records) and the refresh requests of the open windows. `opened`:
+// the values as the window showed them when it opened (nullptr: as OpenEdit
+// gives them). A field still equal to it keeps the record's stored value, so
+// OK without a change writes the file as it was.
+EditSaveOutcome SaveEdit(Session& session, int recordIndex, EditValues& values, const EditValues* opened = nullptr);
 
 } // namespace vk

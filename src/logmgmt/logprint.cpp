@@ -3,8 +3,6 @@
 #include "core/logstore.h"
 #include "core/separators.h"
 
-#include <QLocale>
-
 namespace vk {
 
 namespace {
@@ -14,13 +12,12 @@ QString Left(const QString& text, int width) { return text.left(width).leftJusti
 
 } // namespace
 
-LogPrintRow PrintRowFromRecord(const QsoRecord& r) {
+LogPrintRow PrintRowFromRecord(const QsoRecord& r, const ShortDateTimeFormat& format) {
   LogPrintRow row;
-  const QLocale locale = QLocale::system();
   const auto date = ParseDate(r.QsoDate);
   const auto time = ParseTimeOfDay(r.QsoTime);
-  row.date = date ? locale.toString(*date, QLocale::ShortFormat) : r.QsoDate;
-  row.time = time ? locale.toString(*time, QLocale::ShortFormat) : r.QsoTime;
+  row.date = date ? format.date(*date) : r.QsoDate;
+  row.time = time ? format.time(*time) : r.QsoTime;
   row.band = QString::number(r.Band) + QLatin1Char('m');
   row.freq = FormatSingle(r.FreqKhz);
   row.mode = r.Mode;
@@ -38,7 +35,9 @@ LogPrintRow PrintRowFromRecord(const QsoRecord& r) {
 QString LogPrintLine(const LogPrintRow& r, const QString& ownDistrict, int lineWidth) {
   const QString blank = QStringLiteral(" ");
   const QString two = QStringLiteral("  ");
-  const QString line = r.date + blank + r.time + blank + r.band + Right(r.freq, 7) + blank + Right(r.mode, 3) + two +
+  // Date and time fill their columns under the header, however short the
+  // locale writes them ("01.05.26", "5:03").
+  const QString line = r.date.leftJustified(10) + blank + r.time.leftJustified(5) + blank + r.band + Right(r.freq, 7) + blank + Right(r.mode, 3) + two +
                        Left(r.call, 14) + blank + Left(r.rstSent, 3) + two + Left(r.rstRcvd, 3) + blank + r.district +
                        two + r.qsl + two + Left(r.dupe, 6) + Left(ownDistrict, 2) + two + Left(r.opCall, 14) + r.note;
   return line.left(std::max(0, lineWidth));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/qsorecord.h"
+#include "core/separators.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,8 +27,10 @@ struct LogPrintRow {
   QString note;
 };
 
-// The row as the log grid shows a stored record.
-LogPrintRow PrintRowFromRecord(const QsoRecord& record);
+// The row as the log grid shows a stored record: date and time in the grid's
+// texts, so every column stays under its header.
+LogPrintRow PrintRowFromRecord(const QsoRecord& record,
+                               const ShortDateTimeFormat& format = ShortDateTimeFormat::FromSystem());
 
 // One printed line: the fields in their order and widths, the own district on
 // every line, the whole cut to lineWidth characters.

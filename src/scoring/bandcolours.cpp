@@ -5,7 +5,7 @@ namespace vk {
 BandColours FarbenLaden(const SettingsFile& settings) {
   auto read = [&](const char* key) {
     const int v = settings.ReadNumber(QStringLiteral("Farben"), QString::fromLatin1(key));
-    return v == 0 ? kWhiteColourValue : v;
+    return v == 0 || !IsColourValue(v) ? kWhiteColourValue : v;
   };
   BandColours c;
   c.band40 = read("40mFarbe");

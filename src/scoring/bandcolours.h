@@ -7,8 +7,14 @@ namespace vk {
 // Colour values as the settings store them: 0x00BBGGRR (blue-green-red bytes).
 inline constexpr int kWhiteColourValue = 0xFFFFFF;
 
+// Whether a stored number is a colour a colour dialog can give: 0 (black) to
+// 0xFFFFFF. Anything else (a negative number, a fourth byte) is no colour and
+// counts as missing.
+constexpr bool IsColourValue(int value) { return value >= 0 && value <= 0xFFFFFF; }
+
 // The band colours of the result window, section "Farben", keys "40mFarbe",
-// "80mFarbe", "30mFarbe". A value that reads as 0 (missing) is white.
+// "80mFarbe", "30mFarbe". A value that reads as 0 (missing) or is no colour
+// value is white.
 struct BandColours {
   int band40 = kWhiteColourValue;
   int band80 = kWhiteColourValue;

@@ -3,6 +3,7 @@
 #include "core/contest.h"
 #include "core/numbers.h"
 #include "core/separators.h"
+#include "scoring/bandcolours.h"
 
 #include <QHash>
 
@@ -200,16 +201,22 @@ std::optional<LookupPick> PickFromCell(QStringView cellText) {
 
 LookupColours ReadLookupColours(const SettingsFile& settings) {
   LookupColours c;
+  // A number that is no colour value keeps the default, as a missing key does.
+  auto colour = [&](const QString& key, int& into) {
+    const int v = settings.ReadNumber(kSection, key);
+    if (IsColourValue(v))
+      into = v;
+  };
   if (settings.ReadNumber(kSection, QStringLiteral("GearOK")) == 1) {
-    c.worked = settings.ReadNumber(kSection, QStringLiteral("GearFarbe"));
+    colour(QStringLiteral("GearFarbe"), c.worked);
     c.workedName = settings.ReadText(kSection, QStringLiteral("GearFarbeName"));
   }
   if (settings.ReadNumber(kSection, QStringLiteral("NichtGearOK")) == 1) {
-    c.notWorked = settings.ReadNumber(kSection, QStringLiteral("NichtGearFarbe"));
+    colour(QStringLiteral("NichtGearFarbe"), c.notWorked);
     c.notWorkedName = settings.ReadText(kSection, QStringLiteral("NichtGearFarbeName"));
   }
   if (settings.ReadNumber(kSection, QStringLiteral("HFarbeOK")) == 1)
-    c.background = settings.ReadNumber(kSection, QStringLiteral("HFarbe"));
+    colour(QStringLiteral("HFarbe"), c.background);
   return c;
 }
 

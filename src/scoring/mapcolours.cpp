@@ -1,5 +1,7 @@
 #include "scoring/mapcolours.h"
 
+#include "scoring/bandcolours.h"
+
 namespace vk {
 
 namespace {
@@ -44,8 +46,10 @@ QString BandColourTooltip(BandColourKey key) {
 
 MapColours ReadMapColours(const SettingsFile& settings) {
   MapColours c;
-  for (int k = 0; k < kBandColourKeyCount; ++k)
-    c.values[size_t(k)] = settings.ReadNumber(kSection, BandColourSettingsKey(BandColourKey(k)));
+  for (int k = 0; k < kBandColourKeyCount; ++k) {
+    const int v = settings.ReadNumber(kSection, BandColourSettingsKey(BandColourKey(k)));
+    c.values[size_t(k)] = IsColourValue(v) ? v : 0;
+  }
   return c;
 }
 

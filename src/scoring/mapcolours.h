@@ -22,7 +22,8 @@ QString BandColourTooltip(BandColourKey key);
 
 // The five colours as the settings store them: a decimal number with red in
 // the lowest byte (255 is red). 0 means "not set": the button keeps the
-// system's button-face colour.
+// system's button-face colour; a number that is no colour value (negative,
+// above 0xFFFFFF) is read as 0.
 struct MapColours {
   std::array<int, kBandColourKeyCount> values{};
   int value(BandColourKey key) const { return values[size_t(key)]; }

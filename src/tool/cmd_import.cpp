@@ -67,10 +67,19 @@ int Import(const QStringList& argv, ToolContext& ctx) {
   const AdifImportPlan plan = PlanAdifImport(doc, mapping, store, districts, ctx.seps);
   for (const AdifRefusal& r : plan.refused)
     PrintErr(r.error + QLatin1Char('\t') + r.call);
+  for (const AdifRefusal& r : plan.cut)
+    PrintErr(r.error + QLatin1Char('\t') + r.call);
   if (!plan.records.empty() && !AppendAdifRecords(plan, store, tally, districts, ctx.prompter))
     return kExitUsage;
-  std::printf("importiert=%zu dupes=%d vorhanden=%d fehler=%zu\n", plan.records.size(), plan.dupes, plan.present,
-              plan.refused.size());
+  QString counts = QStringLiteral("importiert=%1 dupes=%2 vorhanden=%3 fehler=%4")
+                       .arg(plan.records.size())
+                       .arg(plan.dupes)
+                       .arg(plan.present)
+                       .arg(plan.refused.size());
+  // Only when it happened, so the line stays as it was for every other file.
+  if (!plan.cut.empty())
+    counts += QStringLiteral(" gekürzt=%1").arg(plan.cut.size());
+  std::printf("%s\n", counts.toUtf8().constData());
   return kExitOk;
 }
 

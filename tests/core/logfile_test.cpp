@@ -329,6 +329,17 @@ TEST_F(LogFileTest, ErrorsInAQsoLineNameTheFileAndTheLine) {
   EXPECT_EQ(FileLineOfRecord(bytes, 2), 0);
 }
 
+// "×" ends a callsign in the call index: a callsign holding one (a damaged
+// file) would make the call check and the dupe check find another call.
+TEST_F(LogFileTest, ACallsignHoldingTheIndexMarkIsRefusedNamingTheLine) {
+  prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Ungültiges Rufzeichen OE1×2"));
+  EXPECT_EQ(read(HeaderText() + Line("OE1ABC") + Line("OE1×2")), ReadResult::Cancelled);
+  prompter.verify();
+  const ScriptedPrompter::Shown& box = prompter.shown.back();
+  EXPECT_TRUE(box.text.contains(dir.path(QStringLiteral("t.VKDRZ")) + QStringLiteral(", Zeile 21")))
+      << box.text.toStdString();
+}
+
 TEST_F(LogFileTest, OnlyTheProgramsOwnTemporaryFilesAreRemovedAsLeftovers) {
   // The operator's own files next to the log look like "<log>.<six letters>"
   // too; only the hidden ".vktmp-" names are the program's.

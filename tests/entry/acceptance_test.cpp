@@ -1,5 +1,6 @@
 #include "core/logfile.h"
 #include "entry/acceptance.h"
+#include "scoring/multipliertable.h"
 #include "session/session.h"
 #include "support/fakeclock.h"
 #include "support/fixtures.h"
@@ -235,4 +236,26 @@ TEST_F(AcceptanceTest, StoredFieldsHoldWhatTheFileHoldsAndNeverItsSeparators) {
     EXPECT_EQ(again.Records[i].FreqKhz, s.store.Records[i].FreqKhz);
   }
   EXPECT_EQ(s.store.CallIndex.count(kIndexMark), n);
+}
+
+// The multiplier table fed by the hook shows what the score counts: a state
+// station's federal state too, as a repaint from the tallies does.
+TEST_F(AcceptanceTest, TheTableCellsOfAcceptedQsosAreThoseOfTheScore) {
+  MultiplierTable table(s.districts);
+  AcceptHooks hooks;
+  hooks.gridCellColor = [&](const QString& code, int state, const QString& prefix) {
+    table.GridCellColor(s.districts, s.tally, code, state, prefix);
+  };
+  ASSERT_EQ(Uebernehmen(s, Entry("OEXAA", "80m", "BB"), grid, false, hooks).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(Uebernehmen(s, Entry("OE1ABC", "40m", "AA"), grid, false, hooks).kind, AcceptOutcome::Accepted);
+  EXPECT_EQ(s.tally.StateCounts[1][1], 1); // state 2 counts on 80 m
+  EXPECT_EQ(table.states()[1].paint, std::optional<BandColourKey>(BandColourKey::Band80));
+  EXPECT_EQ(table.prefixes()[0].text, QStringLiteral("OEX"));
+
+  MultiplierTable repainted(s.districts);
+  repainted.repaint(s.districts, s.tally);
+  for (int i = 0; i < kStateCells; ++i)
+    EXPECT_EQ(table.states()[size_t(i)].paint, repainted.states()[size_t(i)].paint) << i;
+  for (size_t i = 0; i < table.districts().size(); ++i)
+    EXPECT_EQ(table.districts()[i].paint, repainted.districts()[i].paint) << i;
 }

@@ -427,6 +427,35 @@ TEST_F(MainWindowTest, TypedDistrictReplacesTheOneTheDupeCheckFilledIn) {
   EXPECT_EQ(s.store.Records[1].District, QStringLiteral("SB"));
 }
 
+TEST_F(MainWindowTest, TabKeepsTheCallPrefillAndTheDistrictIsWhatWasTyped) {
+  s.settings.WriteText(QStringLiteral("Einstellungen"), QStringLiteral("CallVorgabe"), QStringLiteral("-1"));
+  start();
+  form->resetEntryLine();
+  QLineEdit* call = edit(EntryField::Call);
+  ASSERT_EQ(call->text(), QStringLiteral("OE"));
+  for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+    form->field(EntryField::Time)->setFocus();
+    call->setFocus(reason);
+    QApplication::processEvents();
+    EXPECT_FALSE(call->hasSelectedText());
+    EXPECT_EQ(call->cursorPosition(), 2);
+  }
+  QTest::keyClicks(call, QStringLiteral("1abc"));
+  EXPECT_EQ(call->text(), QStringLiteral("OE1ABC"));
+  // The reports still select their text, so typing replaces the default.
+  edit(EntryField::RstSent)->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(edit(EntryField::RstSent)->selectedText(), QStringLiteral("599"));
+
+  // One letter typed into the district stays one letter, and is refused (an
+  // upper-case key reaches the field as it is, where a list would complete it).
+  type(EntryField::District, QStringLiteral("W"));
+  EXPECT_EQ(form->fieldText(EntryField::District), QStringLiteral("W"));
+  enter(EntryField::District);
+  EXPECT_EQ(form->statusLine()->text(), QStringLiteral("BEZIRK ungültig"));
+  EXPECT_TRUE(s.store.Records.empty());
+}
+
 TEST_F(MainWindowTest, TimeTypedAndEnterAtOnceIsNormalisedFirst) {
   start();
   edit(EntryField::Call)->setText(QStringLiteral("OE1ABC"));

@@ -38,8 +38,12 @@ QString Doc(const QStringList& records) {
 Pairs Full(const QString& call, const QString& band = QStringLiteral("80M"),
            const QString& state = QStringLiteral("AA"), const QString& time = QStringLiteral("0615"),
            const QString& mode = QStringLiteral("CW")) {
-  return {{"QSO_DATE", "20260501"}, {"TIME_ON", time},      {"CALL", call},    {"RST_SENT", "599"},
-          {"RST_RCVD", "579"},      {"STATE", state},       {"FREQ", "3.512"}, {"MODE", mode},
+  // A frequency in the record's band.
+  const QString freq = band.startsWith(QLatin1String("40"))   ? QStringLiteral("7.012")
+                       : band.startsWith(QLatin1String("30")) ? QStringLiteral("10.112")
+                                                              : QStringLiteral("3.512");
+  return {{"QSO_DATE", "20260501"}, {"TIME_ON", time},      {"CALL", call},   {"RST_SENT", "599"},
+          {"RST_RCVD", "579"},      {"STATE", state},       {"FREQ", freq},   {"MODE", mode},
           {"BAND", band},           {"OPERATOR", "OE0AAA"}, {"QSL_SENT", "Y"}};
 }
 
@@ -91,7 +95,9 @@ TEST(AdifReader, ReadsValuesByDeclaredLengthAndTagsInAnyCase) {
        QStringLiteral("<EOH>\r\n<CALL:6>OE1ABC\r\n<BAND:3>80m\r\n  <MODE:2>CW\r\n<EOR>"),
        {{"CALL", "OE1ABC"}, {"BAND", "80m"}, {"MODE", "CW"}}},
       {"a type after the length", QStringLiteral("<EOH>\n<QSO_DATE:8:d>20260501<EOR>"), {{"QSO_DATE", "20260501"}}},
-      {"a length beyond the end", QStringLiteral("<EOH>\n<CALL:99>OE1<EOR>"), {}},
+      {"a length beyond the end takes the text up to the next tag and is marked",
+       QStringLiteral("<EOH>\n<CALL:99>OE1<EOR>"),
+       {{"CALL", "OE1", true}}},
       {"a length that is no number takes the text up to the next tag",
        QStringLiteral("<EOH>\n<CALL:x>OE1ABC<EOR>"),
        {{"CALL", "OE1ABC"}}},
@@ -239,7 +245,7 @@ TEST(AdifConvert, ConvertsIntoALogRecord) {
   Pairs p = Full(" oe1abc ", "80m", "BB", "063015", "cw");
   p = With(p, "FREQ", "3.650");
   p = With(p, "RST_SENT", "59");
-  p.push_back({"NOTES", QStringLiteral("zwei\r\nZeilen ¶ mit×")});
+  p.push_back({"NOTES", QStringLiteral(" Grüße aus Wien ")});
   const AdifConversion c = ConvertAdifRecord(ReadAdif(Doc({Rec(p)})).records.at(0), Standard(), districts, {});
   ASSERT_TRUE(c.ok) << c.error.toStdString();
   const QsoRecord& r = c.record;
@@ -255,7 +261,7 @@ TEST(AdifConvert, ConvertsIntoALogRecord) {
   EXPECT_EQ(r.OpCall, "OE0AAA");
   EXPECT_EQ(r.Qsl, 1);
   EXPECT_EQ(r.FreqKhz, 3650.0f);
-  EXPECT_EQ(r.Note, QStringLiteral("zwei  Zeilen   mit")); // nothing that would break the log line
+  EXPECT_EQ(r.Note, QStringLiteral("Grüße aus Wien"));
   EXPECT_EQ(r.Status, 0);
 
   // A frequency of 0 becomes the lower edge of the record's own band.
@@ -399,6 +405,142 @@ TEST_F(LogImportTest, AmateurOn30mOnlyInAStateStationLog) {
             "Amateurfunk-Stationen dürfen nur auf 80/40m gearbeitet werden!");
   s.store.Header.EntryClass = kEntryClassStateStation;
   EXPECT_EQ(PlanAdifImport(doc, Standard(), s.store, s.districts, s.seps).records.size(), 1u);
+}
+
+namespace {
+
+QByteArray Field(const char* name, const QByteArray& value) {
+  return '<' + QByteArray(name) + ':' + QByteArray::number(value.size()) + '>' + value;
+}
+
+// The usual fields of a record after its callsign field, `extra` before its end.
+QByteArray RawRec(const QByteArray& callField, const QByteArray& time, const QByteArray& extra = {}) {
+  return callField + Field("QSO_DATE", "20260501") + Field("TIME_ON", time) + Field("RST_SENT", "599") +
+         Field("RST_RCVD", "579") + Field("STATE", "BB") + Field("FREQ", "3.512") + Field("MODE", "CW") +
+         Field("BAND", "80m") + Field("OPERATOR", "OE0AAA") + extra + "<EOR>\r\n";
+}
+
+QByteArray Mid(const QByteArray& extra) { return RawRec(Field("CALL", "OE3MID"), "0700", extra); }
+QByteArray MidCall(const QByteArray& callField) { return RawRec(callField, "0700"); }
+QByteArray MidCallText(const QString& call) { return MidCall(Field("CALL", call.toUtf8())); }
+
+} // namespace
+
+// Every case is a file of three records: a good one, the case, a good one. The
+// neighbours are always taken with their own values, and every record is
+// counted exactly once.
+TEST_F(LogImportTest, EachRecordIsTakenWithItsOwnValuesOrListed) {
+  const QString longNote = QString(300, QLatin1Char('n'));
+  // What becomes of the middle record: refused with `error`, or taken.
+  struct Want {
+    const char* error = nullptr;
+    const char* call = "OE3MID";
+    QString note;
+    float khz = 3512;
+    bool cut = false;
+  };
+  auto refused = [](const char* error) {
+    Want w;
+    w.error = error;
+    return w;
+  };
+  auto taken = [](const char* call, const QString& note, float khz, bool cut = false) {
+    Want w;
+    w.call = call;
+    w.note = note;
+    w.khz = khz;
+    w.cut = cut;
+    return w;
+  };
+  const struct {
+    const char* what;
+    QByteArray middle;
+    Want want;
+  } cases[] = {
+      // declared lengths
+      {"length too long", Mid("<NOTES:200>abc"), refused("Feldlänge von NOTES passt nicht zum Wert")},
+      {"length past the end of the file", Mid("<NOTES:999999>abc"),
+       refused("Feldlänge von NOTES passt nicht zum Wert")},
+      {"length too short", MidCall("<CALL:3>OE1SHORT"), refused("Feldlänge von CALL passt nicht zum Wert")},
+      {"negative length", Mid("<NOTES:-1>abc"), refused("Feldlänge von NOTES passt nicht zum Wert")},
+      {"a length that ends at a tag but swallows the end of the record", Mid("<NOTES:8>x"),
+       refused("Feldlänge von NOTES passt nicht zum Wert")},
+      {"UTF-8 byte length",
+       Mid("<NOTES:7>Gr\xC3\xBC\xC3\x9F"
+           "e"),
+       taken("OE3MID", QStringLiteral("Grüße"), 3512)},
+      {"Windows-1252 byte length",
+       Mid("<NOTES:5>Gr\xFC\xDF"
+           "e"),
+       taken("OE3MID", QStringLiteral("Grüße"), 3512)},
+      {"< inside a value", Mid("<NOTES:8>a<b>c<d>"), taken("OE3MID", QStringLiteral("a<b>c<d>"), 3512)},
+      {"blanks and a line break before the next tag", Mid("<NOTES:3>abc \r\n  "),
+       taken("OE3MID", QStringLiteral("abc"), 3512)},
+      // callsigns the entry line cannot produce
+      {"blank in the call", MidCallText("OE1 XY"), refused("Call ungürlig")},
+      {"dash in the call", MidCallText("OE1-XY"), refused("Call ungürlig")},
+      {"! in the call", MidCallText("OE1XY!"), refused("Call ungürlig")},
+      {"umlaut in the call", MidCallText(QStringLiteral("ÖE1XY")), refused("Call ungürlig")},
+      {"; in the call", MidCallText("OE1;AB"), refused("Call ungürlig")},
+      {"TAB in the call", MidCallText("OE1\tXY"), refused("Call ungürlig")},
+      {"index mark in the call", MidCallText(QStringLiteral("OE1×XY")), refused("Call ungürlig")},
+      {"separator in the call", MidCallText(QStringLiteral("OE1¶XY")), refused("Call ungürlig")},
+      {"call longer than 13", MidCallText("OE1VERYLONGCALLSIGN"), refused("Call ungürlig")},
+      {"lower-case call is taken in upper case", MidCallText(" oe3mid/p "), taken("OE3MID/P", QString(), 3512)},
+      // reports, frequencies, operator, note
+      {"letter in a report", Mid(Field("RST_SENT", "5X")), refused("RSTgeg ungürlig")},
+      {"negative frequency", Mid(Field("FREQ", "-3.65")), refused("Freq. ungürlig")},
+      {"frequency far outside the band", Mid(Field("FREQ", "99.999")), refused("Freq. ungürlig")},
+      {"frequency of another band", Mid(Field("FREQ", "7.050")), refused("Freq. ungürlig")},
+      {"parts of a kHz are dropped", Mid(Field("FREQ", "3.6505")), taken("OE3MID", QString(), 3650)},
+      {"frequency 0 is the band's edge", Mid(Field("FREQ", "0")), taken("OE3MID", QString(), 3500)},
+      {"operator longer than 13", Mid(Field("OPERATOR", "OE0AAAAAAAAAAAA")), refused("OpCall ungürlig")},
+      {"TAB in the note", Mid(Field("NOTES", "a\tb")), refused("Notiz ungültig")},
+      {"line break inside the note", Mid(Field("NOTES", "a\r\nb")), refused("Notiz ungültig")},
+      {"a long note is cut and taken", Mid(Field("NOTES", longNote.toLatin1())),
+       taken("OE3MID", QString(250, QLatin1Char('n')), 3512, true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray file = "header\r\n<EOH>\r\n" + RawRec(Field("CALL", "OE3AAA"), "0600") + c.middle +
+                            RawRec(Field("CALL", "OE3CCC"), "0800");
+    const AdifDocument doc = ReadAdifBytes(file);
+    ASSERT_EQ(doc.records.size(), 3u);
+    const AdifImportPlan plan = PlanAdifImport(doc, Standard(), s.store, s.districts, s.seps);
+    EXPECT_EQ(plan.records.size() + plan.refused.size() + size_t(plan.present), 3u);
+    ASSERT_GE(plan.records.size(), 2u);
+    EXPECT_EQ(plan.records.front().Call, "OE3AAA");
+    EXPECT_EQ(plan.records.front().QsoTime, "06:00:00");
+    EXPECT_EQ(plan.records.back().Call, "OE3CCC");
+    EXPECT_EQ(plan.records.back().QsoTime, "08:00:00");
+    EXPECT_EQ(plan.records.back().Note, QString());
+    if (c.want.error) {
+      EXPECT_EQ(plan.records.size(), 2u);
+      ASSERT_EQ(plan.refused.size(), 1u);
+      EXPECT_EQ(plan.refused[0].error, QString::fromUtf8(c.want.error));
+      continue;
+    }
+    ASSERT_EQ(plan.records.size(), 3u);
+    const QsoRecord& r = plan.records[1];
+    EXPECT_EQ(r.Call, QString::fromUtf8(c.want.call));
+    EXPECT_EQ(r.QsoTime, "07:00:00");
+    EXPECT_EQ(r.Note, c.want.note);
+    EXPECT_EQ(r.FreqKhz, c.want.khz);
+    EXPECT_EQ(plan.cut.size(), c.want.cut ? 1u : 0u);
+  }
+}
+
+TEST_F(LogImportTest, FieldsAfterTheLastEndOfRecordAreListedAndCutNotesCounted) {
+  const QByteArray file = "<EOH>\r\n" + Mid(Field("NOTES", QByteArray(251, 'n'))) + Field("CALL", "OE3END");
+  const AdifImportPlan plan = PlanAdifImport(ReadAdifBytes(file), Standard(), s.store, s.districts, s.seps);
+  ASSERT_EQ(plan.records.size(), 1u);
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(plan.refused[0].error, "Datensatz ohne <EOR>");
+  EXPECT_EQ(plan.refused[0].call, "OE3END");
+  ASSERT_EQ(plan.cut.size(), 1u);
+  EXPECT_EQ(plan.cut[0].call, "OE3MID");
+  EXPECT_EQ(AdifImportSummary(plan), "1 QSOs wurden in das Log übernommen, davon 0 als DUPE.\n\n"
+                                     "Fehlerhafte Datensätze: 1\nBereits im Log: 0\nNotiz auf 250 Zeichen gekürzt: 1");
 }
 
 TEST(AdifRoundTrip, OurExportImportedIntoAnEmptyLogGivesTheSameScore) {

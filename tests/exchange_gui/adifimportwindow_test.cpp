@@ -128,3 +128,24 @@ TEST_F(AdifImportWindowTest, MappingTextsTemplatesAndAMissingMapping) {
   click("Command1");
   EXPECT_EQ(w->mappingCombo(kMapCall)->count(), 11);
 }
+
+// The file vkdrz import is tested with: the same counts, the refused records
+// in red and the one taken with its note cut in yellow.
+TEST_F(AdifImportWindowTest, AForeignFileListsEveryBadRecordAndTheCutNote) {
+  adif = TestData(QStringLiteral("adif/foreign.adi"));
+  open();
+  t.prompter.expect(
+      "QSOs zum Übernehmen: 5, davon als DUPE markiert: 0\nFehlerhafte Datensätze: 14\n"
+      "Bereits im Log: 0\nNotiz auf 250 Zeichen gekürzt: 1\n\nSollen die QSOs in das Log übernommen werden?",
+      Answer::Yes, Icon::Question, Buttons::YesNo);
+  t.prompter.expectContaining("5 QSOs wurden in das Log übernommen", Answer::Ok);
+  click("Command10");
+  ASSERT_EQ(t.session.store.Records.size(), 6u);
+  EXPECT_EQ(t.session.store.Records[1].Note, QStringLiteral("Grüße aus Wien"));
+  QTableWidget* preview = w->preview();
+  ASSERT_EQ(preview->rowCount(), 15);
+  EXPECT_EQ(preview->item(0, 0)->text(), QStringLiteral("Feldlänge von NOTES passt nicht zum Wert"));
+  EXPECT_EQ(preview->item(13, 0)->background().color(), QColor(255, 0, 0));
+  EXPECT_EQ(preview->item(14, 0)->text(), QStringLiteral("Notiz gekürzt"));
+  EXPECT_EQ(preview->item(14, 0)->background().color(), QColor(255, 255, 0));
+}

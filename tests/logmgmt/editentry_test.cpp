@@ -210,11 +210,13 @@ TEST_F(EditTest, TextThatDidNotComeThroughTheWindowIsStoredAsTheFileCanHoldIt) {
   EXPECT_FLOAT_EQ(back.Records[0].FreqKhz, s.store.Records[0].FreqKhz);
 }
 
-TEST_F(EditTest, OnlyTheQslFlagChangesAndSecondsBecomeZero) {
+TEST_F(EditTest, OnlyTheQslFlagChangesWithTheSecondsAndPartsOfAKhzKept) {
   s.store.Records[0].QsoTime = QStringLiteral("06:00:42");
+  s.store.Records[0].FreqKhz = 3650.5f;
   BuildLogText(s.store, true);
   const QByteArray before = s.store.LogBytes();
   EditValues v = valuesOf(0);
+  EXPECT_EQ(v.mhz + v.khz, QStringLiteral("3650")); // the pieces show whole kHz
   v.qsl = 1;
   ASSERT_EQ(SaveEdit(s, 0, v).result, EditSaveResult::Saved);
   QByteArray expected = before;
@@ -222,11 +224,20 @@ TEST_F(EditTest, OnlyTheQslFlagChangesAndSecondsBecomeZero) {
                    "599\xB6"
                    "599\xB6"
                    "0",
-                   "06:00:00\xB6"
+                   "06:00:42\xB6"
                    "599\xB6"
                    "599\xB6"
                    "1");
   EXPECT_EQ(ReadBytes(s.store.FilePath), expected);
+  EXPECT_FLOAT_EQ(s.store.Records[0].FreqKhz, 3650.5f);
+
+  // A changed time or frequency is written as the window shows it.
+  v = valuesOf(0);
+  v.time = QStringLiteral("06:01");
+  v.khz = QStringLiteral("651");
+  ASSERT_EQ(SaveEdit(s, 0, v).result, EditSaveResult::Saved);
+  EXPECT_EQ(s.store.Records[0].QsoTime, QStringLiteral("06:01:00"));
+  EXPECT_FLOAT_EQ(s.store.Records[0].FreqKhz, 3651.0f);
 }
 
 TEST_F(EditTest, RefusedSaveShowsItsBoxAndChangesNothing) {

@@ -1,6 +1,8 @@
 // The printed log's line layout, page header and page breaks.
 #include "logmgmt/logprint.h"
 
+#include "entry/loggrid.h"
+
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -91,4 +93,41 @@ TEST(LogPrint, PagesBreakByRemainingHeightAndRepeatTheHeader) {
   EXPECT_EQ(LogPages(lines.mid(0, 3), 20, LogPageMetrics{10, 30, 0}).size(), 3u);
   // An empty listing is one page with its header.
   EXPECT_EQ(LogPages({}, 5, LogPageMetrics{}).size(), 1u);
+}
+
+// The printout shows date and time as the log grid does, whatever the locale:
+// month names, "AM" or a blank would shift every column after the time.
+TEST(LogPrint, DateAndTimeAsTheGridShowsThem) {
+  QsoRecord r;
+  r.Call = QStringLiteral("OE1ABC");
+  r.Band = 80;
+  r.QsoDate = QStringLiteral("01.05.2025");
+  r.QsoTime = QStringLiteral("05:03:27");
+  const struct {
+    const char* locale;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"C", "01.05.2025", "05:03"},
+      {"en_US", "01/05/2025", "05:03"},
+      {"de_AT", "01.05.25", "05:03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const ShortDateTimeFormat format = ShortDateTimeFormat::FromLocale(QLocale(QString::fromLatin1(c.locale)));
+    const LogPrintRow row = PrintRowFromRecord(r, format);
+    const GridRow grid = RowFromRecord(r, format);
+    EXPECT_EQ(row.date, QString::fromLatin1(c.date));
+    EXPECT_EQ(row.time, QString::fromLatin1(c.time));
+    EXPECT_EQ(row.date, grid.cells[0]);
+    EXPECT_EQ(row.time, grid.cells[1]);
+    // Every column after the time stays under its header.
+    EXPECT_EQ(LogPrintLine(row, QStringLiteral("AT"), 200).indexOf(QStringLiteral("80m")),
+              LogColumnHeader().indexOf(QStringLiteral("Band")));
+  }
+  // Without a format: the system's, as the grid takes it (C.UTF-8 in the tests).
+  const LogPrintRow row = PrintRowFromRecord(r);
+  EXPECT_EQ(row.date, QStringLiteral("01.05.2025"));
+  EXPECT_EQ(LogPrintLine(row, QStringLiteral("AT"), 200).indexOf(QStringLiteral("80m")),
+            LogColumnHeader().indexOf(QStringLiteral("Band")));
 }

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace vk;
 using namespace vk::test;
 
@@ -119,6 +121,63 @@ TEST_F(BearbeitenWindowTest, RefusedSaveKeepsTheWindowAndFocusesTheField) {
   EXPECT_EQ(readBack().Records[0].Call, QStringLiteral("OE1ABC"));
 }
 
+namespace {
+
+struct UnchangedEditTest : ::testing::Test, CorrectionSession {};
+
+} // namespace
+
+// Odd but valid records: OK without touching a field writes the file as it was.
+TEST_F(UnchangedEditTest, OkWithoutAChangeKeepsTheFileByteForByte) {
+  const struct {
+    const char* what;
+    std::function<void(QsoRecord&)> make;
+    const char* refusal; // a record the save checks refuse: nothing is written
+  } cases[] = {
+      {"parts of a kHz", [](QsoRecord& r) { r.FreqKhz = 3650.5f; }, nullptr},
+      {"a four-character report", [](QsoRecord& r) { r.RstSent = QStringLiteral("5999"); }, nullptr},
+      {"a note of 250 characters", [](QsoRecord& r) { r.Note = QString(250, QLatin1Char('n')); }, nullptr},
+      {"no operator", [](QsoRecord& r) { r.OpCall = QString(); }, nullptr},
+      {"seconds in the time", [](QsoRecord& r) { r.QsoTime = QStringLiteral("06:00:37"); }, nullptr},
+      {"a call the window's keys would change", [](QsoRecord& r) { r.Call = QStringLiteral("OE1 XY"); }, nullptr},
+      {"a district code the table does not list", [](QsoRecord& r) { r.District = QStringLiteral("ZZ"); },
+       "BEZIRK ungültig"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QsoRecord r = Qso("OE1ABC", 80, "AA", "06:00:00");
+    r.OpCall = QStringLiteral("OE0AAA");
+    c.make(r);
+    open({r, Qso("OE1DEF", 40, "BB", "06:10:00", "SSB")});
+    const QByteArray before = ReadBytes(s.store.FilePath);
+    auto values = OpenEdit(s, 0);
+    ASSERT_TRUE(values.has_value());
+    Bearbeiten w(s, 0, *values, {QStringLiteral("OE0AAA")});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    if (c.refusal)
+      t.prompter.expect(QString::fromUtf8(c.refusal), Answer::Ok);
+    QTest::mouseClick(w.okButton(), Qt::LeftButton);
+    EXPECT_EQ(w.result(), c.refusal ? QDialog::Rejected : QDialog::Accepted);
+    EXPECT_EQ(ReadBytes(s.store.FilePath), before);
+    EXPECT_EQ(s.store.LogBytes(), before);
+    t.prompter.verify();
+  }
+}
+
+TEST_F(BearbeitenWindowTest, TheDistrictIsWhatWasTypedWithoutCompletion) {
+  auto* district = qobject_cast<QComboBox*>(w->field(EditField::District));
+  district->setFocus();
+  district->lineEdit()->selectAll();
+  // An upper-case key reaches the field as it is, where a list would complete it.
+  QTest::keyClicks(district->lineEdit(), QStringLiteral("B"));
+  EXPECT_EQ(district->currentText(), QStringLiteral("B"));
+  t.prompter.expect(QStringLiteral("BEZIRK ungültig"), Answer::Ok);
+  QTest::mouseClick(w->okButton(), Qt::LeftButton);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(readBack().Records[0].District, QStringLiteral("AA"));
+}
+
 TEST_F(BearbeitenWindowTest, EveryFieldKeepsItsRuleForTypedAndPastedText) {
   // Typed one by one (as an input method delivers them), then inserted whole
   // as a paste or a drop does: the result is the same.
@@ -212,6 +271,32 @@ TEST_F(ZeitAendernWindowTest, OpensWithThePreviewAndNoOption) {
   EXPECT_EQ(w->unitLabel()->text(), QStringLiteral("ungültig"));
 }
 
+// What is typed into the value is used as typed: the list does not complete
+// "-1" to "-19", "-2" to "-24" or "-5" to "-59".
+TEST_F(ZeitAendernWindowTest, TheValueIsWhatWasTyped) {
+  const struct {
+    BulkUnit unit;
+    const char* typed;
+    const char* firstTime;
+  } cases[] = {
+      {BulkUnit::Hours, "-1", "05:00"},
+      {BulkUnit::Hours, "-2", "03:00"},
+      {BulkUnit::Minutes, "-5", "02:55"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    w->option(c.unit)->click();
+    QLineEdit* value = w->valueCombo()->lineEdit();
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, QString::fromLatin1(c.typed));
+    EXPECT_EQ(w->valueCombo()->currentText(), QString::fromLatin1(c.typed));
+    t.prompter.expect(ApplyQuestionText(), Answer::Yes).expect(AppliedText(), Answer::Ok);
+    QTest::mouseClick(w->applyButton(), Qt::LeftButton);
+    EXPECT_EQ(w->preview()->item(0, 2)->text(), QString::fromLatin1(c.firstTime));
+  }
+}
+
 TEST_F(ZeitAendernWindowTest, RangeByClickingRowsThenApplyAndSave) {
   w->option(BulkUnit::Hours)->click();
   EXPECT_EQ(w->valueCombo()->currentText(), QStringLiteral("0"));
@@ -238,8 +323,10 @@ TEST_F(ZeitAendernWindowTest, RangeByClickingRowsThenApplyAndSave) {
   QTest::mouseClick(w->applyButton(), Qt::LeftButton);
   EXPECT_TRUE(w->saveButton()->isVisible());
   EXPECT_EQ(w->valueCombo()->currentText(), QStringLiteral("0"));
-  EXPECT_EQ(w->preview()->item(4, 2)->text(), QLocale::system().toString(QTime(7, 20), QLocale::ShortFormat));
-  EXPECT_EQ(w->preview()->item(5, 2)->text(), QLocale::system().toString(QTime(6, 25), QLocale::ShortFormat));
+  // Date and time as the log grid shows them (the tests run under C.UTF-8).
+  EXPECT_EQ(w->preview()->item(4, 1)->text(), QStringLiteral("01.05.2026"));
+  EXPECT_EQ(w->preview()->item(4, 2)->text(), QStringLiteral("07:20"));
+  EXPECT_EQ(w->preview()->item(5, 2)->text(), QStringLiteral("06:25"));
 
   t.prompter.expect(SaveQuestionText(), Answer::Yes);
   QTest::mouseClick(w->saveButton(), Qt::LeftButton);

@@ -246,6 +246,24 @@ TEST_F(LookupColoursTest, DefaultsUnlessTheOkKeyIsOne) {
   EXPECT_EQ(c.background, 789);
 }
 
+TEST_F(LookupColoursTest, NumbersThatAreNoColourKeepTheDefaults) {
+  set("GearOK", "1");
+  set("NichtGearOK", "1");
+  set("HFarbeOK", "1");
+  for (const char* bad : {"-1", "16777216", "4294967295", "-16777216"}) {
+    SCOPED_TRACE(bad);
+    set("GearFarbe", bad);
+    set("NichtGearFarbe", bad);
+    set("HFarbe", bad);
+    const LookupColours c = ReadLookupColours(settings);
+    EXPECT_EQ(c.worked, 255);
+    EXPECT_EQ(c.notWorked, 65280);
+    EXPECT_EQ(c.background, 0xFF0000);
+  }
+  set("GearFarbe", "0"); // black text is a colour the dialog gives
+  EXPECT_EQ(ReadLookupColours(settings).worked, 0);
+}
+
 TEST_F(LookupColoursTest, Captions) {
   EXPECT_EQ(LookupIdleCaption(),
             QStringLiteral("Teilrufzeichen                                  ROT=gelogt      GRÜN=nicht gelogt"));

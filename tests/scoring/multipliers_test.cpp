@@ -1,6 +1,7 @@
 // The colour rule, the multiplier table's cells, the map's views, the band
 // colour dialog and the district list lines.
 #include "core/districts.h"
+#include "scoring/bandcolours.h"
 #include "scoring/districtlist.h"
 #include "scoring/mapcolours.h"
 #include "scoring/mapviews.h"
@@ -195,6 +196,34 @@ TEST(BandColours, StoredWithRedInTheLowestByte) {
   const MapColours c = ReadMapColours(settings);
   EXPECT_EQ(c.value(Key::Band4080), 255);
   EXPECT_EQ(c.value(Key::Band40), 0); // not set
+}
+
+// A number no colour dialog gives counts as missing, as a text does: a fourth
+// byte would paint black, -1 white.
+TEST(BandColours, NumbersThatAreNoColourCountAsMissing) {
+  ScriptedPrompter prompter;
+  TempFolder dir;
+  const SettingsFile settings(dir.path(QStringLiteral("VelkaKDRZ.INI")), prompter);
+  const struct {
+    const char* stored;
+    int map;    // the map's and the multiplier table's value (0: not set)
+    int result; // the result window's colour
+  } cases[] = {
+      {"abc", 0, kWhiteColourValue},
+      {"16777216", 0, kWhiteColourValue},
+      {"-16777216", 0, kWhiteColourValue},
+      {"33554432", 0, kWhiteColourValue},
+      {"-1", 0, kWhiteColourValue},
+      {"4294967295", 0, kWhiteColourValue},
+      {"1", 1, 1},
+      {"16777215", 0xFFFFFF, 0xFFFFFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    settings.WriteText(QStringLiteral("Farben"), QStringLiteral("80mFarbe"), QString::fromLatin1(c.stored));
+    EXPECT_EQ(ReadMapColours(settings).value(Key::Band80), c.map);
+    EXPECT_EQ(FarbenLaden(settings).band80, c.result);
+  }
 }
 
 TEST(BandColours, TheDialogRefusesBlackAndCancelChangesNothing) {

@@ -10,9 +10,11 @@
 #include "support/logsession.h"
 #include "support/pdftext.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLayout>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
@@ -206,6 +208,42 @@ TEST_F(MapWindowsTest, MissingMapGivesAMessageAndAnEmptyWindow) {
   ls.prompter.expectContaining(QStringLiteral("fehlt oder kann nicht gelesen werden"), Answer::Ok);
   BZKarte* second = open<BZKarte>();
   EXPECT_TRUE(second->mapImage().isNull());
+
+  // A map cut short would show its upper part, and a fill would run into the
+  // rest: it is unreadable too.
+  QFile shipped(kData + QStringLiteral("BZ_Karte.gif"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  const QByteArray whole = shipped.readAll();
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(whole.left(whole.size() / 2));
+  f.close();
+  ls.prompter.expectContaining(QStringLiteral("fehlt oder kann nicht gelesen werden"), Answer::Ok);
+  BZKarte* third = open<BZKarte>();
+  EXPECT_TRUE(third->mapImage().isNull());
+}
+
+// A window manager may narrow the window below what its layout asks for (no
+// manager at all under Xvfb does): the colour buttons keep their captions whole.
+TEST_F(MapWindowsTest, ANarrowedMapWindowKeepsTheColourCaptionsWhole) {
+  BZKarte* map = open<BZKarte>();
+  map->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  map->setMinimumSize(0, 0);
+  map->resize(150, map->height());
+  QApplication::processEvents();
+  ASSERT_EQ(map->width(), 150);
+  QWidget* bar = map->findChild<QWidget*>(QStringLiteral("bar"));
+  ASSERT_NE(bar, nullptr);
+  const auto buttons = map->findChildren<ColourButton*>();
+  ASSERT_EQ(buttons.size(), kBandColourKeyCount);
+  for (ColourButton* b : buttons) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_GE(b->width(), b->sizeHint().width());
+    // Nothing of the bar lies over it.
+    const QRect onBar(b->mapTo(bar, QPoint(0, 0)), b->size());
+    for (QWidget* other : {static_cast<QWidget*>(map->findChild<QCheckBox*>(QStringLiteral("halfSize"))),
+                           static_cast<QWidget*>(map->findChild<QComboBox*>(QStringLiteral("views")))})
+      EXPECT_FALSE(onBar.intersects(QRect(other->mapTo(bar, QPoint(0, 0)), other->size())));
+  }
 }
 
 TEST_F(MapWindowsTest, MultiplierTableAgreesWithTheTallies) {

@@ -90,6 +90,32 @@ TEST_F(DrawingTest, MapInTheNormalViewAndInABandView) {
     EXPECT_EQ(run(bad).exitCode, 2) << bad.join(' ').toStdString();
 }
 
+// Where the program is set up, the map is the data folder's, as in the window:
+// missing or cut short, the command says so and draws nothing.
+TEST_F(DrawingTest, MapOfASetUpDataFolderThatIsMissingOrCutShort) {
+  const QString path = log({Qso("OE1AAA", 80, "WI", "05:00:00")});
+  const QString png = dir.path(QStringLiteral("map.png"));
+  ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("home/VelkaKDRZ"))));
+  dir.writeText(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), QStringLiteral("[Farben]\r\n80mFarbe=255\r\n"));
+  DrawRun r = run({"map", path, "-o", png});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("fehlt oder kann nicht gelesen werden"))) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(png));
+
+  QFile shipped(kShipped + QStringLiteral("BZ_Karte.gif"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  const QByteArray gif = shipped.readAll();
+  dir.write(QStringLiteral("home/VelkaKDRZ/BZ_Karte.gif"), gif.left(gif.size() / 2));
+  r = run({"map", path, "-o", png});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("fehlt oder kann nicht gelesen werden"))) << r.err.toStdString();
+
+  dir.write(QStringLiteral("home/VelkaKDRZ/BZ_Karte.gif"), gif);
+  r = run({"map", path, "-o", png});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(at(QImage(png), "WI"), qRgb(255, 0, 0)); // the data folder's colour
+}
+
 TEST_F(DrawingTest, PrintWritesTheListingInFileOrder) {
   std::vector<QsoRecord> qsos;
   for (int i = 0; i < 150; ++i)

@@ -104,3 +104,44 @@ TEST_F(ToolImportTest, RefusedFilesMappingsAndTemplates) {
   EXPECT_EQ(Run({"import", logPath, other, "--template", "5"}).exitCode, 2);
   EXPECT_EQ(Run({"import", logPath}).exitCode, 2);
 }
+
+// Another logger's file with every kind of fault: the good records are taken
+// with their own values, each bad one is listed, and the counts are the
+// window's (see the window's test of the same file).
+TEST_F(ToolImportTest, AForeignFileTakesTheGoodRecordsAndListsEveryBadOne) {
+  const ImportRun run =
+      Run({"import", logPath, TestData(QStringLiteral("adif/foreign.adi")), "--districts", districts});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("importiert=5 dupes=0 vorhanden=0 fehler=14 gekürzt=1\n"));
+  const QStringList err = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(err.size(), 15);
+  EXPECT_EQ(err[0], QStringLiteral("Feldlänge von NOTES passt nicht zum Wert\tOE3BBB"));
+  EXPECT_EQ(err[1], QStringLiteral("Feldlänge von CALL passt nicht zum Wert\tOE1SHORT"));
+  EXPECT_EQ(err[2], QStringLiteral("Call ungürlig\tOE1 XY"));
+  EXPECT_EQ(err[13], QStringLiteral("Feldlänge von COMMENT passt nicht zum Wert\tOE3END"));
+  EXPECT_EQ(err[14], QStringLiteral("Notiz gekürzt\tOE3LNG"));
+
+  ScriptedPrompter prompter;
+  LogStore reread;
+  ASSERT_EQ(ReadLogFile(reread, logPath, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+  ASSERT_EQ(reread.Records.size(), 6u);
+  const struct {
+    const char* call;
+    const char* time;
+    QString note;
+    float khz;
+  } want[] = {
+      {"OE3AAA", "06:00:00", QStringLiteral("Grüße aus Wien"), 3512},
+      {"OE3CCC", "06:10:00", QString(), 3512},
+      {"OE3LNG", "07:35:00", QString(250, QLatin1Char('x')), 3512},
+      {"OE3LTS", "07:40:00", QStringLiteral("a<b> & <c"), 3512},
+      {"OE3FRC", "07:45:00", QString(), 3650},
+  };
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const QsoRecord& r = reread.Records[i + 1];
+    EXPECT_EQ(r.Call, want[i].call);
+    EXPECT_EQ(r.QsoTime, want[i].time);
+    EXPECT_EQ(r.Note, want[i].note);
+    EXPECT_EQ(r.FreqKhz, want[i].khz);
+  }
+}

@@ -82,6 +82,30 @@ TEST_F(CorrectionToolTest, EditWritesWhatTheWindowWrites) {
   EXPECT_FLOAT_EQ(records()[2].FreqKhz, 7120);
 }
 
+// Parts of a kHz (an older import, another program) stay when only the QSL
+// flag is set; the command used to refuse such a QSO.
+TEST_F(CorrectionToolTest, EditOfTheQslFlagKeepsAFrequencyWithPartsOfAKhz) {
+  LogStore s;
+  s.Header = Header();
+  QsoRecord r = Qso("OE1AAA", 80, "AA", "06:00:37");
+  r.FreqKhz = 3650.5f;
+  s.Records = {r};
+  const QByteArray before = ToCp1252(BuildLogText(s, true, 2026));
+  dir.write(QStringLiteral("t.VKDRZ"), before);
+  const ToolResult out = run({"edit", path, "0", "--qsl", "1"});
+  ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
+  QByteArray expected = before;
+  expected.replace("\xB6"
+                   "0\xB6"
+                   "CW",
+                   "\xB6"
+                   "1\xB6"
+                   "CW");
+  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_FLOAT_EQ(records()[0].FreqKhz, 3650.5f);
+  EXPECT_EQ(records()[0].QsoTime, QStringLiteral("06:00:37"));
+}
+
 TEST_F(CorrectionToolTest, EditRefusalsLeaveTheFileUntouched) {
   const QByteArray before = ReadBytes(path);
   const struct {

@@ -238,6 +238,9 @@ void HauptForm::buildWidgets() {
   m_rstRcvd->setObjectName(QStringLiteral("Text5"));
   m_district = combo(row1, cols[6].width, true, QStringLiteral("BEZIRK empfangen"), EntryField::District);
   LimitComboLength(m_district, 2, true);
+  // No completion from the list: the district is what was typed ("E" must not
+  // become the first code starting with it).
+  m_district->setCompleter(nullptr);
   m_district->setObjectName(QStringLiteral("Combo5"));
   for (QWidget* w : std::initializer_list<QWidget*>{m_time, m_band, m_mode, m_call, m_rstSent, m_rstRcvd, m_district})
     row1Layout->addWidget(w);

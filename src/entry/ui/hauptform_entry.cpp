@@ -302,6 +302,15 @@ bool HauptForm::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, static_cast<QLineEdit*>(w), &QLineEdit::selectAll);
       if (f == EntryField::District)
         QTimer::singleShot(0, m_district->lineEdit(), &QLineEdit::selectAll);
+      // The callsign keeps its prefill "OE" when Tab brings the focus: the
+      // cursor goes to the end, so typing goes on after it.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (f == EntryField::Call &&
+          (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+        QTimer::singleShot(0, m_call, [this] {
+          m_call->deselect();
+          m_call->end(false);
+        });
     }
     break;
   case QEvent::FocusOut:

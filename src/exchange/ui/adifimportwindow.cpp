@@ -168,7 +168,8 @@ void ADIFImport::showPreview() {
   const int columns = m_preview->columnCount();
   for (int r = 0; r < int(rows.size()); ++r) {
     auto* error = new QTableWidgetItem(rows[size_t(r)].error);
-    error->setBackground(QColor(255, 0, 0));
+    // Red: not taken; yellow: taken with a warning.
+    error->setBackground(rows[size_t(r)].taken ? QColor(255, 255, 0) : QColor(255, 0, 0));
     m_preview->setItem(r, 0, error);
     const AdifFields& fields = rows[size_t(r)].fields;
     for (int c = 1; c < columns && size_t(c - 1) < fields.size(); ++c)

@@ -44,6 +44,7 @@ Bearbeiten::Bearbeiten(Session& session, int recordIndex, const EditValues& valu
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   build(operators);
   fill(values);
+  m_opened = this->values();
   m_call->setFocus();
 }
 
@@ -120,6 +121,9 @@ void Bearbeiten::build(const QStringList& operators) {
   for (int i = 1; i <= m_s.districts.count(); ++i)
     m_district->addItem(m_s.districts[i].Code);
   m_district->lineEdit()->setMaxLength(2);
+  // No completion from the list: the save check sees what was typed ("E" must
+  // not become the first code starting with it).
+  m_district->setCompleter(nullptr);
   m_district->setToolTip(QStringLiteral("BEZIRK empfangen"));
   m_district->setFixedWidth(75);
   grid->addWidget(m_time, 1, 0);
@@ -204,20 +208,27 @@ void Bearbeiten::build(const QStringList& operators) {
 }
 
 void Bearbeiten::fill(const EditValues& v) {
-  m_time->setText(v.time);
-  m_date->setText(v.date);
+  // A stored value longer than its field (a four-character report from an
+  // older log) is shown whole, so OK without a change keeps it.
+  auto put = [](QLineEdit* e, const QString& text) {
+    if (text.size() > e->maxLength())
+      e->setMaxLength(int(text.size()));
+    e->setText(text);
+  };
+  put(m_time, v.time);
+  put(m_date, v.date);
   m_band->setCurrentIndex(m_band->findText(v.bandText));
   m_mode->setCurrentIndex(m_mode->findText(v.modeText));
-  m_call->setText(v.call);
-  m_rstSent->setText(v.rstSent);
-  m_rstRcvd->setText(v.rstRcvd);
-  m_district->setEditText(v.district);
+  put(m_call, v.call);
+  put(m_rstSent, v.rstSent);
+  put(m_rstRcvd, v.rstRcvd);
+  put(m_district->lineEdit(), v.district);
   m_qsl->setChecked(v.qsl != 0);
   setQsl(v.qsl != 0);
-  m_note->setText(v.note);
-  m_operator->setEditText(v.opCall);
+  put(m_note, v.note);
+  put(m_operator->lineEdit(), v.opCall);
   m_mhz->setText(v.mhz);
-  m_khz->setText(v.khz);
+  put(m_khz, v.khz);
 }
 
 EditValues Bearbeiten::values() const {
@@ -261,7 +272,7 @@ void Bearbeiten::focusField(EditField f) {
 
 void Bearbeiten::onOk() {
   EditValues v = values();
-  const EditSaveOutcome out = SaveEdit(m_s, m_record, v);
+  const EditSaveOutcome out = SaveEdit(m_s, m_record, v, &m_opened);
   m_khz->setText(v.khz); // normalised once check 10 passed
   if (out.result == EditSaveResult::Saved) {
     accept();

@@ -65,6 +65,7 @@ private:
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
   bool m_shift = false;
+  EditValues m_opened; // the fields as shown when the window opened
 };
 
 // The edit command for a record: refuses a dupe, fills and shows the window

@@ -14,8 +14,9 @@ namespace vk {
 
 std::vector<LogPrintRow> LogPrintRows(const LogStore& store, const std::vector<int>& order) {
   std::vector<LogPrintRow> rows;
+  const ShortDateTimeFormat format = ShortDateTimeFormat::FromSystem();
   for (const QsoRecord* r : RowsInOrder(store, order))
-    rows.push_back(PrintRowFromRecord(*r));
+    rows.push_back(PrintRowFromRecord(*r, format));
   return rows;
 }
 

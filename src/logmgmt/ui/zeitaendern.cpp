@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -119,6 +118,9 @@ void ZeitAendern::build() {
   m_combo->setToolTip(QStringLiteral("Wert um den die ausgewählte Einheit geändert wird"));
   m_combo->setMinimumWidth(110);
   GuardText(m_combo); // the values end up in the log file
+  // No completion from the list: the change uses exactly what was typed ("-1"
+  // must not become "-19").
+  m_combo->setCompleter(nullptr);
   m_unitLabel = new QLabel(m_left);
   m_unitLabel->setObjectName(QStringLiteral("Label2"));
   m_unitLabel->setMinimumWidth(70);
@@ -195,7 +197,8 @@ QAbstractButton* ZeitAendern::option(BulkUnit u) const { return m_options->butto
 BulkUnit ZeitAendern::unit() const { return BulkUnit(m_options->checkedId()); }
 
 void ZeitAendern::fillPreview() {
-  const QLocale locale = QLocale::system();
+  // Date and time as the log grid shows them.
+  const ShortDateTimeFormat format = ShortDateTimeFormat::FromSystem();
   const auto& copy = m_change.copy();
   m_grid->setRowCount(int(copy.size()));
   for (size_t i = 0; i < copy.size(); ++i) {
@@ -203,8 +206,8 @@ void ZeitAendern::fillPreview() {
     const auto date = ParseDate(r.QsoDate);
     const auto time = ParseTimeOfDay(r.QsoTime);
     const QString cells[] = {FormatSingle(r.SeqNo),
-                             date ? locale.toString(*date, QLocale::ShortFormat) : r.QsoDate,
-                             time ? locale.toString(*time, QLocale::ShortFormat) : r.QsoTime,
+                             date ? format.date(*date) : r.QsoDate,
+                             time ? format.time(*time) : r.QsoTime,
                              QString::number(r.Band) + QLatin1Char('m'),
                              r.Mode,
                              r.Call,

@@ -111,7 +111,9 @@ BZKarte::BZKarte(Session& session, QWidget* parent) : QWidget(parent), m_s(sessi
   m_fullButton->hide();
   connect(m_fullButton, &QPushButton::clicked, this, &BZKarte::fullSize);
 
-  auto* bar = new QHBoxLayout;
+  m_bar = new QWidget(this);
+  m_bar->setObjectName(QStringLiteral("bar"));
+  auto* bar = new QHBoxLayout(m_bar);
   bar->setContentsMargins(6, 4, 6, 4);
   bar->addWidget(m_panel);
   bar->addWidget(m_halfBox);
@@ -129,7 +131,7 @@ BZKarte::BZKarte(Session& session, QWidget* parent) : QWidget(parent), m_s(sessi
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
-  v->addLayout(bar);
+  v->addWidget(m_bar);
   v->addWidget(m_scroll, 1);
 
   reloadColours();
@@ -167,6 +169,14 @@ void BZKarte::reloadColours() {
   const MapColours c = ReadMapColours(m_s.settings);
   for (ColourButton* b : m_buttons)
     b->setColourValue(c.value(b->key()));
+  keepBarWhole();
+}
+
+void BZKarte::keepBarWhole() {
+  // A window narrowed below the bar (a window manager may do so) cuts the bar
+  // at its edge instead of squeezing the buttons over each other.
+  m_bar->setMinimumWidth(0);
+  m_bar->setMinimumWidth(m_bar->minimumSizeHint().width());
 }
 
 void BZKarte::chooseColour(BandColourKey key) {
@@ -280,6 +290,7 @@ void BZKarte::setHalfSize(bool half) {
     m_panel->show();
     m_fullButton->hide();
   }
+  keepBarWhole();
   mapChanged();
   layout()->activate();
   fitWindow();
@@ -292,6 +303,7 @@ void BZKarte::fullSize() {
   }
   m_panel->show();
   m_fullButton->hide();
+  keepBarWhole();
 }
 
 void BZKarte::sendToBack() {

@@ -87,6 +87,7 @@ private:
   bool loadAndPaint(int view);
   void mapChanged();
   void fitWindow();
+  void keepBarWhole();
   void unload();
   MapPalette mapPalette() const;
 
@@ -101,6 +102,7 @@ private:
   bool m_registered = false;
   bool m_unloaded = false;
 
+  QWidget* m_bar = nullptr; // the panel, the half-size box and "Volle Größe"
   QWidget* m_panel = nullptr;
   QWidget* m_canvas = nullptr;
   QScrollArea* m_scroll = nullptr;

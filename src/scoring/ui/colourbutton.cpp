@@ -19,6 +19,14 @@ ColourButton::ColourButton(BandColourKey key, QWidget* parent)
 
 void ColourButton::setColourValue(int value) {
   m_value = value;
+  applyStyle(value);
+  // However narrow its window gets, the button keeps room for its caption
+  // ("80m" clipped at the left reads "30m").
+  setMinimumWidth(0);
+  setMinimumWidth(sizeHint().width());
+}
+
+void ColourButton::applyStyle(int value) {
   if (value == 0) {
     setStyleSheet(QString());
     return;

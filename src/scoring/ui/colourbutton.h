@@ -22,6 +22,8 @@ public:
   QColor colour() const;
 
 private:
+  void applyStyle(int value);
+
   BandColourKey m_key;
   int m_value = 0;
 };

@@ -4,6 +4,8 @@
 #include "scoring/mapviews.h"
 #include "scoring/ui/floodfill.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -34,8 +36,15 @@ bool DistrictMap::reload(const QString& path) {
     m_path = path;
     m_modified = info.lastModified();
     m_size = info.size();
-    QImageReader reader(path);
-    QImage read = reader.read();
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // A GIF cut short reads as the part before the cut, and a fill would run
+    // into the rest: without its trailer it counts as unreadable.
+    const bool cutGif = bytes.startsWith("GIF8") && !bytes.endsWith(';');
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QImage read = cutGif ? QImage() : reader.read();
     if (!read.isNull())
       m_original = read.convertToFormat(read.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   }

@@ -31,7 +31,7 @@ QRgb ColourValuePixel(int value);
 class DistrictMap {
 public:
   // Reads the picture afresh (all earlier fills disappear). False when the file
-  // is missing or unreadable; the map is then empty.
+  // is missing or unreadable (a GIF cut short included); the map is then empty.
   bool reload(const QString& path);
   const QImage& image() const { return m_image; }
   bool isNull() const { return m_image.isNull(); }

@@ -56,11 +56,15 @@ int Map(const QStringList& argv, ToolContext& ctx) {
   const SettingsFile settings(DataOrShipped(folders.settingsFile, "VelkaKDRZ.INI"), ctx.prompter);
   const MapPalette palette =
       ResolveMapPalette(ReadMapColours(settings), QGuiApplication::palette().color(QPalette::Button).rgb());
-  const QString mapPath = DataOrShipped(MapFilePath(folders), "BZ_Karte.gif");
+  // Where the program is set up (its settings file is there), the map is the
+  // data folder's, as the window shows it: missing or unreadable, the window
+  // stays empty with its message, and so does this command.
+  const QString mapPath = QFileInfo::exists(folders.settingsFile) ? MapFilePath(folders)
+                                                                  : DataOrShipped(MapFilePath(folders), "BZ_Karte.gif");
   DistrictMap map;
   if (!map.paintView(mapPath, districts, view, palette)) {
     PrintErr(MapMissingText(mapPath));
-    return kExitUsage;
+    return kExitRefused;
   }
   QByteArray png;
   QBuffer buffer(&png);
