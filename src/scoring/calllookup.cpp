@@ -202,10 +202,13 @@ std::optional<LookupPick> PickFromCell(QStringView cellText) {
 LookupColours ReadLookupColours(const SettingsFile& settings) {
   LookupColours c;
   // A number that is no colour value keeps the default, as a missing key does.
+  // (Read as text: the number reader gives 0, which is black here, for a text
+  // and for a number beyond its range alike.)
   auto colour = [&](const QString& key, int& into) {
-    const int v = settings.ReadNumber(kSection, key);
-    if (IsColourValue(v))
-      into = v;
+    bool ok = false;
+    const qlonglong v = settings.ReadText(kSection, key).toLongLong(&ok);
+    if (ok && v >= 0 && v <= 0xFFFFFF)
+      into = int(v);
   };
   if (settings.ReadNumber(kSection, QStringLiteral("GearOK")) == 1) {
     colour(QStringLiteral("GearFarbe"), c.worked);
