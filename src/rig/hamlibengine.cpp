@@ -435,6 +435,9 @@ void HamlibRig::stopWorker() {
   // A call to the rig is still running (a hung rig may hold it for the whole
   // time-out): let the thread end on its own instead of waiting for it here.
   connect(w, &QThread::finished, w, &QObject::deleteLater);
+  // It may have ended between the look above and the connection.
+  if (w->isFinished())
+    w->deleteLater();
   auto& orphans = Orphans();
   std::erase_if(orphans, [](const QPointer<QThread>& t) { return t.isNull(); });
   orphans.emplace_back(w);
