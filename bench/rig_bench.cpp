@@ -13,8 +13,8 @@
 // lets the rigs go as the end of the program does; the time runs from there to
 // the end of the child process.
 #include "../tests/support/rigfixtures.h"
-#include "benchsupport.h"
 #include "../tests/support/udplistener.h"
+#include "benchsupport.h"
 #include "core/clock.h"
 #include "keyer/cwdaemonkeyer.h"
 #include "keyer/keyer.h"

@@ -15,8 +15,12 @@
 namespace vk {
 
 QByteArray CwDaemonText(const QString& text) { return text.toLatin1(); }
-QByteArray CwDaemonSpeed(int wpm) { return QByteArray("\x1b" "2") + QByteArray::number(wpm); }
-QByteArray CwDaemonAbort() { return QByteArray("\x1b" "4"); }
+namespace {
+constexpr char kEsc = '\x1b';
+} // namespace
+
+QByteArray CwDaemonSpeed(int wpm) { return QByteArray(1, kEsc) + '2' + QByteArray::number(wpm); }
+QByteArray CwDaemonAbort() { return QByteArray(1, kEsc) + '4'; }
 
 namespace {
 QString UnreachableText(const QString& host, int port) {
@@ -88,7 +92,8 @@ protected:
           continue;
         }
         if (!d.text.isEmpty())
-          QMetaObject::invokeMethod(&m_owner, [o = &m_owner, t = d.text] { emit o->sent(t); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              &m_owner, [o = &m_owner, t = d.text] { emit o->sent(t); }, Qt::QueuedConnection);
         watch = Clock::now() + std::chrono::milliseconds(kUnreachableMs);
       }
     }
@@ -138,7 +143,8 @@ private:
   }
 
   void refuse(const QString& text) {
-    QMetaObject::invokeMethod(&m_owner, [o = &m_owner, text] { emit o->refused(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_owner, [o = &m_owner, text] { emit o->refused(text); }, Qt::QueuedConnection);
   }
 
   CwDaemonKeyer& m_owner;

@@ -9,8 +9,8 @@ QString FillKeyerText(const QString& message, const KeyerEntry& e) {
     const char* name;
     const QString* value;
   };
-  const Placeholder placeholders[] = {{"{MYCALL}", &e.myCall}, {"{MYBZ}", &e.myDistrict}, {"{CALL}", &e.call},
-                                      {"{RST}", &e.rstSent},   {"{OP}", &e.op}};
+  const Placeholder placeholders[] = {
+      {"{MYCALL}", &e.myCall}, {"{MYBZ}", &e.myDistrict}, {"{CALL}", &e.call}, {"{RST}", &e.rstSent}, {"{OP}", &e.op}};
   QString out;
   out.reserve(message.size() + 16);
   for (qsizetype i = 0; i < message.size();) {

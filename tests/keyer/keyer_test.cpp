@@ -19,6 +19,9 @@ using namespace vk::test;
 
 namespace {
 
+// A cwdaemon command: ESC and the rest.
+QByteArray Esc(const char* rest) { return QByteArray(1, '\x1b') + rest; }
+
 KeyerEntry Entry(const QString& call = QStringLiteral("oe1xyz"), const QString& mode = QStringLiteral("CW")) {
   KeyerEntry e;
   e.call = call;
@@ -43,7 +46,7 @@ TEST(KeyerText, PlaceholdersTakeTheEntryLineAndTheTextIsMadeFitToKey) {
       // An empty call leaves no double blank; unknown braces stay.
       {"{CALL}  {RST}  {FOO}", "", "599 {FOO}"},
       // An ESC (or any control character) never reaches the engine as such.
-      {"CQ\x1b" "4 TEST\t", "", "CQ 4 TEST"},
+      {"CQ\0334 TEST\t", "", "CQ 4 TEST"},
       {"   ", "", ""},
   };
   for (const Case& c : cases)
@@ -58,8 +61,12 @@ TEST(KeyerText, EnterSendsCqTheExchangeOrTuByWhatTheEntryLineHolds) {
     const char* district;
     EsmStep step;
   } cases[] = {
-      {"", "", EsmStep::Cq},       {"OE", "", EsmStep::Cq},            {" oe ", "", EsmStep::Cq},
-      {"OE1XYZ", "", EsmStep::Exchange}, {"OE1XYZ", "  ", EsmStep::Exchange}, {"OE1XYZ", "WI", EsmStep::TuAndLog},
+      {"", "", EsmStep::Cq},
+      {"OE", "", EsmStep::Cq},
+      {" oe ", "", EsmStep::Cq},
+      {"OE1XYZ", "", EsmStep::Exchange},
+      {"OE1XYZ", "  ", EsmStep::Exchange},
+      {"OE1XYZ", "WI", EsmStep::TuAndLog},
   };
   for (const Case& c : cases) {
     KeyerEntry e = Entry(QString::fromLatin1(c.call));
@@ -168,9 +175,8 @@ TEST(CwDaemonKeyerTest, SpeedTextsAndAbortAreTheExactDatagrams) {
   ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 4; }));
   keyer.abort();
   ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 5; }));
-  const std::vector<QByteArray> expected = {QByteArray("\x1b" "224"), QByteArray("CQ KDRW OE3ABC OE3ABC TEST"),
-                                            QByteArray("OE1XYZ 599 WI"), QByteArray("\x1b" "226"),
-                                            QByteArray("\x1b" "4")};
+  const std::vector<QByteArray> expected = {Esc("224"), QByteArray("CQ KDRW OE3ABC OE3ABC TEST"),
+                                            QByteArray("OE1XYZ 599 WI"), Esc("226"), Esc("4")};
   EXPECT_EQ(daemon.datagrams(), expected);
   EXPECT_EQ(keyer.wpm(), 26);
   EXPECT_TRUE(st.texts.empty());
@@ -191,8 +197,7 @@ TEST(CwDaemonKeyerTest, SpeedStaysWithin10And50) {
   EXPECT_FALSE(slow.changeSpeed(-2));
   ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 4; }));
   WaitUntil([] { return false; }, 100);
-  const std::vector<QByteArray> expected = {QByteArray("\x1b" "248"), QByteArray("\x1b" "250"),
-                                            QByteArray("\x1b" "211"), QByteArray("\x1b" "210")};
+  const std::vector<QByteArray> expected = {Esc("248"), Esc("250"), Esc("211"), Esc("210")};
   auto got = daemon.datagrams();
   std::sort(got.begin(), got.end());
   auto want = expected;
@@ -262,8 +267,8 @@ TEST_F(RigKeyerTest, TextsAndSpeedGoToTheRigAndEscapeStopsIt) {
   keyer->message(0, Entry());
   keyer->message(1, Entry());
   ASSERT_TRUE(WaitUntil([&] { return morse().size() == 2; }));
-  EXPECT_EQ(morse(), (std::vector<std::string>{"\\send_morse CQ KDRW OE3ABC OE3ABC TEST",
-                                              "\\send_morse OE1XYZ 599 WI"}));
+  EXPECT_EQ(morse(),
+            (std::vector<std::string>{"\\send_morse CQ KDRW OE3ABC OE3ABC TEST", "\\send_morse OE1XYZ 599 WI"}));
   EXPECT_EQ(proxy.linesStartingWith("L KEYSPD"), std::vector<std::string>{"L KEYSPD 24"});
   keyer->changeSpeed(-2);
   ASSERT_TRUE(WaitUntil([&] { return proxy.linesStartingWith("L KEYSPD").size() == 2; }));

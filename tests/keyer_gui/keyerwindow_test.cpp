@@ -22,6 +22,9 @@ using namespace vk::test;
 
 namespace {
 
+// A cwdaemon command: ESC and the rest.
+QByteArray Esc(const char* rest) { return QByteArray(1, '\x1b') + rest; }
+
 struct KeyerWindowTest : MainWindowFixture {
   UdpListener daemon;
   std::unique_ptr<HamlibEngine> rigEngine;
@@ -88,8 +91,7 @@ TEST_F(KeyerWindowTest, MessagesTakeTheTypedEntryLineAndTheSpeedShowsInTheStatus
   key(Qt::Key_PageUp, Qt::ControlModifier);
   key(Qt::Key_PageUp, Qt::ControlModifier);
   key(Qt::Key_PageDown, Qt::ControlModifier);
-  EXPECT_EQ(waitFor(5), (std::vector<QByteArray>{"OE1XYZ 599 WI", "TU OE3ABC", "\x1b" "226", "\x1b" "228",
-                                                 "\x1b" "226"}));
+  EXPECT_EQ(waitFor(5), (std::vector<QByteArray>{"OE1XYZ 599 WI", "TU OE3ABC", Esc("226"), Esc("228"), Esc("226")}));
   EXPECT_EQ(speed->text(), QStringLiteral("26 WPM"));
   EXPECT_EQ(s.settings.ReadNumber(kKeyerSection, QStringLiteral("WPM")), 26);
   // The keys typed nothing into the field, and the plain F-keys stay with the
@@ -104,7 +106,7 @@ TEST_F(KeyerWindowTest, EscapeStopsSendingAndKeepsTheEntryLine) {
   key(Qt::Key_F1, Qt::ControlModifier);
   waitFor(1);
   key(Qt::Key_Escape);
-  EXPECT_EQ(waitFor(2).back(), QByteArray("\x1b" "4"));
+  EXPECT_EQ(waitFor(2).back(), Esc("4"));
   EXPECT_EQ(call()->text(), QStringLiteral("OE1XYZ"));
   EXPECT_EQ(district()->currentText(), QStringLiteral("WI"));
 }
@@ -202,7 +204,7 @@ TEST_F(KeyerWindowTest, TheDialogStoresTheSettingsAndTheKeyerFollows) {
   ASSERT_NE(keyer.keyer(), nullptr);
   type(QStringLiteral("oe1xyz"));
   key(Qt::Key_F5, Qt::ControlModifier);
-  EXPECT_EQ(waitFor(2), (std::vector<QByteArray>{"\x1b" "230", "OE1XYZ OE1XYZ"}));
+  EXPECT_EQ(waitFor(2), (std::vector<QByteArray>{Esc("230"), "OE1XYZ OE1XYZ"}));
   EXPECT_EQ(keyer.speedLabel()->text(), QStringLiteral("30 WPM"));
 }
 

@@ -19,6 +19,9 @@ using namespace vk::test;
 
 namespace {
 
+// A cwdaemon command: ESC and the rest.
+QByteArray Esc(const char* rest) { return QByteArray(1, '\x1b') + rest; }
+
 struct KeyerRun {
   int exitCode = -1;
   QString err;
@@ -48,7 +51,7 @@ TEST_F(ToolKeyerTest, CwDaemonGetsTheSpeedAndTheTextAndADeadOneIsExit1) {
                            QString::number(daemon.port()), "--wpm", "30"});
   EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
   ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 2; }));
-  EXPECT_EQ(daemon.datagrams(), (std::vector<QByteArray>{"\x1b" "230", "CQ TEST"}));
+  EXPECT_EQ(daemon.datagrams(), (std::vector<QByteArray>{Esc("230"), "CQ TEST"}));
 
   const int dead = DeadUdpPort();
   const KeyerRun refused = Run({"cq", "--engine", "cwdaemon", "--host", "127.0.0.1", "--port", QString::number(dead)});
@@ -67,7 +70,7 @@ TEST_F(ToolKeyerTest, OptionsNotGivenComeFromTheSettings) {
   WriteKeyerSettings(settings, k);
   EXPECT_EQ(Run({"test"}).exitCode, 0);
   ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 2; }));
-  EXPECT_EQ(daemon.datagrams(), (std::vector<QByteArray>{"\x1b" "218", "TEST"}));
+  EXPECT_EQ(daemon.datagrams(), (std::vector<QByteArray>{Esc("218"), "TEST"}));
 }
 
 TEST_F(ToolKeyerTest, TheRigsKeyerGetsTheTextAndARigThatIsNotThereIsExit1) {
@@ -89,16 +92,17 @@ TEST_F(ToolKeyerTest, TheRigsKeyerGetsTheTextAndARigThatIsNotThereIsExit1) {
   EXPECT_TRUE(refused.err.startsWith(QStringLiteral("Der Transceiver hat den CW-Text nicht angenommen")))
       << refused.err.toStdString();
 
-  const KeyerRun none = Run({"agn", "--engine", "hamlib", "--rig-model", "2", "--rig-port",
-                             QStringLiteral("127.0.0.1:%1").arg(FreePort())});
+  const KeyerRun none = Run(
+      {"agn", "--engine", "hamlib", "--rig-model", "2", "--rig-port", QStringLiteral("127.0.0.1:%1").arg(FreePort())});
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_FALSE(none.err.isEmpty());
 }
 
 TEST_F(ToolKeyerTest, BadArgumentsAreExit2) {
-  for (const QStringList& args : {QStringList{}, QStringList{"cq", "--engine", "tape"}, QStringList{"cq", "--wpm", "60"},
-                                  QStringList{"cq", "--port", "x"}, QStringList{"cq", "--rig-model", "-1"},
-                                  QStringList{"cq", "--engine", "cwdaemon", "--host", "a b"}})
+  for (const QStringList& args :
+       {QStringList{}, QStringList{"cq", "--engine", "tape"}, QStringList{"cq", "--wpm", "60"},
+        QStringList{"cq", "--port", "x"}, QStringList{"cq", "--rig-model", "-1"},
+        QStringList{"cq", "--engine", "cwdaemon", "--host", "a b"}})
     EXPECT_EQ(Run(args).exitCode, 2) << args.join(' ').toStdString();
 }
 
