@@ -27,10 +27,12 @@ QByteArray Esc(const char* rest) { return QByteArray(1, '\x1b') + rest; }
 
 struct KeyerWindowTest : MainWindowFixture {
   UdpListener daemon;
+  // The rig of the rig engine (none unless a test sets one).
+  RigConfig rig;
   std::unique_ptr<HamlibEngine> rigEngine;
   KeyerExtension keyer{[this]() -> RigEngine& {
     if (!rigEngine)
-      rigEngine = std::make_unique<HamlibEngine>(RigConfig{}, RigConfig{});
+      rigEngine = std::make_unique<HamlibEngine>(rig, RigConfig{}, RigTiming{50, 200, 300});
     return *rigEngine;
   }};
 
@@ -151,6 +153,24 @@ TEST_F(KeyerWindowTest, ADeadDaemonNeverHoldsTheTypingAndShowsInTheStatusLine) {
   EXPECT_EQ(call()->text(), QStringLiteral("AAAAAAAA"));
   ASSERT_TRUE(WaitUntil([&] { return form->statusLine()->text().contains(QStringLiteral("nicht erreichbar")); }));
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("cwdaemon auf 127.0.0.1:%1 ist nicht erreichbar!").arg(dead));
+}
+
+TEST_F(KeyerWindowTest, AHungRigNeverHoldsTheTypingAndShowsInTheStatusLine) {
+  SilentServer hung;
+  rig = {2, hung.address(), 0};
+  start(KeyerEngineKind::Hamlib);
+  call()->setFocus();
+  for (int i = 0; i < 8; ++i) {
+    key(Qt::Key_F2, Qt::ControlModifier);
+    QTest::keyClick(call(), Qt::Key_B);
+  }
+  key(Qt::Key_Escape);
+  EXPECT_EQ(call()->text(), QStringLiteral("BBBBBBBB"));
+  // Typing empties the status line; the refusal of the last key stays.
+  key(Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_TRUE(form->statusLine()->text().startsWith(QStringLiteral("Keyer: ")))
+      << form->statusLine()->text().toStdString();
+  EXPECT_NE(rigEngine->FirstRig()->ConnectionStatus(), RigOnline);
 }
 
 TEST_F(KeyerWindowTest, SsbWithoutARigSaysWhyAndSendsNothing) {
