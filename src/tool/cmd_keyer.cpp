@@ -95,8 +95,7 @@ int SendViaRig(HamlibEngine& engine, const QString& text, int wpm) {
   rig.post(morse);
   WaitFor([&] { return taken.has_value() || rig.ConnectionStatus() != RigOnline; }, kTakeMs);
   if (!taken.has_value()) {
-    PrintErr(rig.ConnectionStatus() != RigOnline ? rig.StatusText()
-                                                 : QStringLiteral("Der Transceiver antwortet nicht"));
+    PrintErr(rig.ConnectionStatus() != RigOnline ? rig.StatusText() : QStringLiteral("Transceiver antwortet nicht"));
     return kExitRefused;
   }
   return *taken ? kExitOk : kExitRefused;
