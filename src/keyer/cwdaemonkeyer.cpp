@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace vk {
@@ -31,16 +32,29 @@ QString UnknownHostText(const QString& host) {
 }
 } // namespace
 
+// The keyer the worker reports to, while there is one: the keyer lets go of
+// it when it ends, and a worker left behind (still resolving a host name)
+// then reports to nobody.
+struct CwDaemonLink {
+  std::mutex mutex;
+  CwDaemonKeyer* owner = nullptr;
+};
+
 class CwDaemonKeyer::Worker : public QThread {
 public:
-  Worker(CwDaemonKeyer& owner, QString host, int port) : m_owner(owner), m_host(std::move(host)), m_port(port) {}
+  Worker(std::shared_ptr<CwDaemonLink> link, QString host, int port)
+      : m_link(std::move(link)), m_host(std::move(host)), m_port(port) {}
   ~Worker() override {
+    requestStop();
+    wait();
+  }
+
+  void requestStop() {
     {
       std::lock_guard lock(m_mutex);
       m_stop = true;
     }
     m_wake.notify_one();
-    wait();
   }
 
   void queue(Datagram d, bool front) {
@@ -92,8 +106,7 @@ protected:
           continue;
         }
         if (!d.text.isEmpty())
-          QMetaObject::invokeMethod(
-              &m_owner, [o = &m_owner, t = d.text] { emit o->sent(t); }, Qt::QueuedConnection);
+          report([t = d.text](CwDaemonKeyer* o) { emit o->sent(t); });
         watch = Clock::now() + std::chrono::milliseconds(kUnreachableMs);
       }
     }
@@ -143,11 +156,18 @@ private:
   }
 
   void refuse(const QString& text) {
-    QMetaObject::invokeMethod(
-        &m_owner, [o = &m_owner, text] { emit o->refused(text); }, Qt::QueuedConnection);
+    report([text](CwDaemonKeyer* o) { emit o->refused(text); });
   }
 
-  CwDaemonKeyer& m_owner;
+  // Hands a report to the keyer's thread, if the keyer is still there.
+  template <typename F> void report(F f) {
+    std::lock_guard lock(m_link->mutex);
+    if (CwDaemonKeyer* o = m_link->owner)
+      QMetaObject::invokeMethod(
+          o, [o, f] { f(o); }, Qt::QueuedConnection);
+  }
+
+  const std::shared_ptr<CwDaemonLink> m_link;
   const QString m_host;
   const int m_port;
   std::mutex m_mutex;
@@ -156,12 +176,30 @@ private:
   bool m_stop = false;
 };
 
-CwDaemonKeyer::CwDaemonKeyer(QString host, int port, QObject* parent) : KeyerEngine(parent) {
-  m_worker = new Worker(*this, std::move(host), port);
+CwDaemonKeyer::CwDaemonKeyer(QString host, int port, QObject* parent)
+    : KeyerEngine(parent), m_link(std::make_shared<CwDaemonLink>()) {
+  m_link->owner = this;
+  m_worker = new Worker(m_link, std::move(host), port);
   m_worker->start();
 }
 
-CwDaemonKeyer::~CwDaemonKeyer() { delete m_worker; }
+CwDaemonKeyer::~CwDaemonKeyer() {
+  {
+    std::lock_guard lock(m_link->mutex);
+    m_link->owner = nullptr;
+  }
+  Worker* w = m_worker;
+  w->requestStop();
+  if (w->wait(QDeadlineTimer(50))) {
+    delete w;
+    return;
+  }
+  // Still resolving the host name (a name server that does not answer may
+  // hold it for many seconds): the thread ends on its own.
+  QObject::connect(w, &QThread::finished, w, &QObject::deleteLater);
+  if (w->isFinished())
+    w->deleteLater();
+}
 
 void CwDaemonKeyer::queue(Datagram d, bool front) { m_worker->queue(std::move(d), front); }
 

@@ -7,9 +7,12 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace vk {
+
+struct CwDaemonLink;
 
 // The datagrams of cwdaemon's protocol: a text is sent as it is, commands start
 // with ESC.
@@ -20,7 +23,8 @@ QByteArray CwDaemonAbort();        // ESC "4"
 // cwdaemon over UDP. Its own thread resolves the host and sends the datagrams,
 // so a host name that takes long to resolve never holds the caller. A daemon
 // that is not running is noticed by the port-unreachable answer of its host
-// and reported as refused.
+// and reported as refused. Ending the keyer never waits for a host name
+// being resolved.
 class CwDaemonKeyer final : public KeyerEngine {
   Q_OBJECT
 public:
@@ -42,6 +46,7 @@ private:
   };
   void queue(Datagram d, bool front);
 
+  std::shared_ptr<CwDaemonLink> m_link;
   Worker* m_worker = nullptr;
 };
 
