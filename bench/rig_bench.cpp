@@ -4,13 +4,20 @@
 // never answers. The main thread does what the windows do: it reads the rig on
 // every change signal and writes a new frequency every 100 ms.
 //
+// The keyer adds its texts on top: every 100 ms a message key (and now and
+// then Escape) through the rig's keyer on a responsive and on a hung rig, and
+// through cwdaemon on a port where no daemon runs.
+//
 // And how long the program takes to end with two hung rigs: a child process
 // opens both rig windows on two rigs that never answer, then closes them and
 // lets the rigs go as the end of the program does; the time runs from there to
 // the end of the child process.
 #include "../tests/support/rigfixtures.h"
+#include "../tests/support/udplistener.h"
 #include "benchsupport.h"
 #include "core/clock.h"
+#include "keyer/cwdaemonkeyer.h"
+#include "keyer/keyer.h"
 #include "rig/hamlibengine.h"
 #include "rig/ui/frequenz.h"
 #include "rig/ui/transceiver.h"
@@ -34,7 +41,7 @@ using namespace vk;
 
 namespace {
 
-enum class Scenario { Bare, Responsive, Hung };
+enum class Scenario { Bare, Responsive, Hung, KeyerResponsive, KeyerHung, KeyerDeadCwDaemon };
 
 struct Stalls {
   double maxMs = 0;
@@ -47,10 +54,12 @@ Stalls Measure(Scenario scenario, int ms) {
   std::unique_ptr<test::Rigctld> rigctld;
   std::unique_ptr<test::SilentServer> silent;
   std::unique_ptr<HamlibEngine> engine;
+  std::unique_ptr<Keyer> keyer;
   Stalls out;
-  if (scenario != Scenario::Bare) {
+  const bool responsive = scenario == Scenario::Responsive || scenario == Scenario::KeyerResponsive;
+  if (scenario != Scenario::Bare && scenario != Scenario::KeyerDeadCwDaemon) {
     RigConfig c{2, {}, 0};
-    if (scenario == Scenario::Responsive) {
+    if (responsive) {
       rigctld = std::make_unique<test::Rigctld>();
       c.port = rigctld->address();
     } else {
@@ -58,8 +67,12 @@ Stalls Measure(Scenario scenario, int ms) {
       c.port = silent->address();
     }
     engine = std::make_unique<HamlibEngine>(c, RigConfig{});
-    if (scenario == Scenario::Responsive)
+    if (responsive)
       test::WaitUntil([&] { return engine->FirstRig()->ConnectionStatus() == RigOnline; });
+    if (scenario == Scenario::KeyerResponsive) {
+      engine->FirstRig()->setRigMode(ModeCwU);
+      test::WaitUntil([&] { return engine->FirstRig()->RigMode() == ModeCwU; });
+    }
     QObject::connect(engine.get(), &RigEngine::ParamsChange, [&](int, int) {
       Rig& r = *engine->FirstRig();
       volatile long long sink = r.Frequency() + r.RigMode() + r.SplitState() + int(r.CanWriteParam(ParamFreq));
@@ -67,6 +80,27 @@ Stalls Measure(Scenario scenario, int ms) {
       ++out.changes;
     });
   }
+
+  if (scenario == Scenario::KeyerResponsive || scenario == Scenario::KeyerHung ||
+      scenario == Scenario::KeyerDeadCwDaemon) {
+    KeyerSettings k = KeyerSettings::Defaults();
+    std::unique_ptr<KeyerEngine> cwdaemon;
+    std::unique_ptr<HamlibKeyer> rig;
+    if (scenario == Scenario::KeyerDeadCwDaemon) {
+      k.engine = KeyerEngineKind::CwDaemon;
+      cwdaemon = std::make_unique<CwDaemonKeyer>(QStringLiteral("127.0.0.1"), test::DeadUdpPort());
+    } else {
+      k.engine = KeyerEngineKind::Hamlib;
+      rig = std::make_unique<HamlibKeyer>(*engine, [] { return 1; });
+    }
+    keyer = std::make_unique<Keyer>(k, std::move(cwdaemon), std::move(rig));
+  }
+  KeyerEntry entry;
+  entry.call = QStringLiteral("OE1XYZ");
+  entry.rstSent = QStringLiteral("599");
+  entry.mode = QStringLiteral("CW");
+  entry.myCall = QStringLiteral("OE3ABC");
+  entry.myDistrict = QStringLiteral("WI");
 
   std::vector<double> gaps;
   gaps.reserve(size_t(ms) * 2);
@@ -86,8 +120,14 @@ Stalls Measure(Scenario scenario, int ms) {
   writer.setInterval(100);
   int step = 0;
   QObject::connect(&writer, &QTimer::timeout, [&] {
+    ++step;
     if (engine)
-      engine->FirstRig()->setFrequency(3512000 + 1000 * (++step % 2));
+      engine->FirstRig()->setFrequency(3512000 + 1000 * (step % 2));
+    if (keyer) {
+      keyer->message(step % 3, entry);
+      if (step % 5 == 0)
+        keyer->abort();
+    }
   });
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   clock.start();
@@ -96,6 +136,7 @@ Stalls Measure(Scenario scenario, int ms) {
   loop.exec();
   tick.stop();
   writer.stop();
+  keyer.reset();
   engine.reset();
   WaitForRigThreads();
 
@@ -125,6 +166,18 @@ BENCHMARK_CAPTURE(Stall, responsive_rigctld, Scenario::Responsive)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Stall, hung_rig, Scenario::Hung)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stall, keyer_responsive_rigctld, Scenario::KeyerResponsive)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stall, keyer_hung_rig, Scenario::KeyerHung)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stall, keyer_dead_cwdaemon, Scenario::KeyerDeadCwDaemon)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The child: both windows on two hung rigs, then the end of the program.
 int ExitChild(int argc, char** argv) {
@@ -204,11 +257,12 @@ int main(int argc, char** argv) {
     return it == reporter.times.end() ? -1.0 : it->second;
   };
   const double bare = find("bare_loop");
-  for (const char* name : {"responsive_rigctld", "hung_rig"}) {
+  for (const char* name :
+       {"responsive_rigctld", "hung_rig", "keyer_responsive_rigctld", "keyer_hung_rig", "keyer_dead_cwdaemon"}) {
     const double t = find(name);
     if (t < 0)
       continue;
-    std::printf("longest UI stall %-20s %6.2f ms (bare loop %.2f ms, goal below 20 ms)%s\n", name, t, bare,
+    std::printf("longest UI stall %-26s %6.2f ms (bare loop %.2f ms, goal below 20 ms)%s\n", name, t, bare,
                 t < 20.0 ? "" : "  MISSED");
   }
   const auto exit = reporter.times.find("ExitWithTwoHungRigs/iterations:3/manual_time");

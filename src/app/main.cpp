@@ -6,6 +6,7 @@
 #include "core/ui/qtprompter.h"
 #include "entry/ui/hauptform.h"
 #include "exchange/ui/exchangeextension.h"
+#include "keyer/ui/keyerextension.h"
 #include "logmgmt/backup.h"
 #include "logmgmt/ui/correctionextension.h"
 #include "logmgmt/ui/logmgmtextension.h"
@@ -60,7 +61,12 @@ int main(int argc, char** argv) {
   extensions.push_back(std::make_unique<NetExtension>());
   extensions.push_back(std::make_unique<LookupExtension>());
   extensions.push_back(std::make_unique<UpdateExtension>());
-  extensions.push_back(std::make_unique<RigExtension>());
+  auto rig = std::make_unique<RigExtension>();
+  RigExtension* rigExtension = rig.get();
+  extensions.push_back(std::move(rig));
+  // The keyer sends through the rig engine's connection to the rig.
+  extensions.push_back(
+      std::make_unique<KeyerExtension>([rigExtension]() -> RigEngine& { return rigExtension->engine(); }));
 
   int exitCode = 0;
   {

@@ -94,6 +94,13 @@ void ReadCapabilities(RIG* rig, RigSnapshot& s) {
   if (c->set_ptt)
     s.writable |= Transmit | Receive;
   s.maxFrequency = HighestFrequency(rig);
+  s.morse = c->send_morse != nullptr;
+  s.voice = c->send_voice_mem != nullptr;
+}
+
+bool IsKeyerWrite(RigWriteKind kind) {
+  return kind == RigWriteKind::Morse || kind == RigWriteKind::StopMorse || kind == RigWriteKind::VoiceMem ||
+         kind == RigWriteKind::KeySpeed;
 }
 
 // Reads frequency, mode and split. Returns RIG_OK or the hard error that means
@@ -177,7 +184,13 @@ RigSnapshot RigWorker::snapshot() const {
 void RigWorker::post(const RigWrite& write) {
   {
     std::lock_guard lock(m_mutex);
-    m_queue.push_back({write, Clock::now()});
+    if (write.kind == RigWriteKind::StopMorse) {
+      // Stopping must not wait behind the texts it stops.
+      std::erase_if(m_queue, [](const Command& c) { return c.write.kind == RigWriteKind::Morse; });
+      m_queue.push_front({write, Clock::now()});
+    } else {
+      m_queue.push_back({write, Clock::now()});
+    }
   }
   m_wake.notify_one();
 }
@@ -327,6 +340,17 @@ void RigWorker::run() {
         keyed = true;
       return rc;
     }
+    case RigWriteKind::Morse:
+      return rig_send_morse(rig, RIG_VFO_CURR, w.text.toLatin1().constData());
+    case RigWriteKind::StopMorse:
+      return rig_stop_morse(rig, RIG_VFO_CURR);
+    case RigWriteKind::VoiceMem:
+      return rig_send_voice_mem(rig, RIG_VFO_CURR, int(w.value));
+    case RigWriteKind::KeySpeed: {
+      value_t v;
+      v.i = int(w.value);
+      return rig_set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
+    }
     }
     return RIG_OK;
   };
@@ -358,8 +382,11 @@ void RigWorker::run() {
       target.reset();
       for (const Command& c : commands) {
         const int rc = write(c.write);
-        if (rc == RIG_OK)
+        if (rc == RIG_OK) {
+          if (IsKeyerWrite(c.write.kind))
+            emit writeDone(c.write);
           continue;
+        }
         if (!IsSoft(rc)) {
           lost();
           break;
@@ -408,6 +435,9 @@ void HamlibRig::stopWorker() {
   // A call to the rig is still running (a hung rig may hold it for the whole
   // time-out): let the thread end on its own instead of waiting for it here.
   connect(w, &QThread::finished, w, &QObject::deleteLater);
+  // It may have ended between the look above and the connection.
+  if (w->isFinished())
+    w->deleteLater();
   auto& orphans = Orphans();
   std::erase_if(orphans, [](const QPointer<QThread>& t) { return t.isNull(); });
   orphans.emplace_back(w);
@@ -434,6 +464,7 @@ void HamlibRig::configure(const RigConfig& config) {
     connect(m_worker, &RigWorker::writeRefused, this, [this](const RigWrite& write, const QString& reason) {
       emit writeRefused(write, RefusedWriteText(write.kind, reason));
     });
+    connect(m_worker, &RigWorker::writeDone, this, &HamlibRig::writeDone);
     m_worker->start();
   }
   emit statusChanged();
@@ -466,6 +497,14 @@ RigReading HamlibRig::FrequencyReading() const {
 long long HamlibRig::MaxFrequency() const { return snapshot().maxFrequency; }
 int HamlibRig::RigMode() const { return snapshot().mode; }
 int HamlibRig::SplitState() const { return snapshot().split; }
+bool HamlibRig::CanSendMorse() const {
+  const RigSnapshot s = snapshot();
+  return s.status == RigOnline && s.morse;
+}
+bool HamlibRig::CanSendVoice() const {
+  const RigSnapshot s = snapshot();
+  return s.status == RigOnline && s.voice;
+}
 
 void HamlibRig::post(const RigWrite& write) {
   if (m_worker)
@@ -487,6 +526,7 @@ HamlibEngine::HamlibEngine(const RigConfig& rig1, const RigConfig& rig2, RigTimi
     connect(rig.get(), &HamlibRig::statusChanged, this, [this, n] { emit StatusChange(n); });
     connect(rig.get(), &HamlibRig::writeRefused, this,
             [this, n](const RigWrite& write, const QString& description) { emit WriteRefused(n, write, description); });
+    connect(rig.get(), &HamlibRig::writeDone, this, [this, n](const RigWrite& write) { emit WriteDone(n, write); });
     m_rigs[size_t(n - 1)] = std::move(rig);
   }
   configure(1, rig1);

@@ -33,6 +33,8 @@ struct RigSnapshot {
   int readable = 0;              // parameter bits
   int writable = 0;
   long long maxFrequency = kDefaultMaxRigFrequency;
+  bool morse = false; // the model has a keyer for text
+  bool voice = false; // and voice memories
 };
 
 // A rig whose frequency could not be read for this long counts as lost.
@@ -48,6 +50,8 @@ public:
   ~RigWorker() override;
 
   RigSnapshot snapshot() const;
+  // Queues a write. StopMorse goes ahead of everything queued and takes the
+  // Morse texts still waiting with it.
   void post(const RigWrite& write);
   // Asks the thread to end; returns at once. A rig left transmitting is told
   // to receive before the thread closes it.
@@ -59,6 +63,8 @@ signals:
   void changed(int params, bool status);
   // The rig refused a write (a soft error); `reason` is Hamlib's text.
   void writeRefused(vk::RigWrite write, const QString& reason);
+  // A keyer write was carried out.
+  void writeDone(vk::RigWrite write);
 
 protected:
   void run() override;
@@ -101,12 +107,15 @@ public:
   long long MaxFrequency() const override;
   int RigMode() const override;
   int SplitState() const override;
+  bool CanSendMorse() const override;
+  bool CanSendVoice() const override;
   void post(const RigWrite& write) override;
 
 signals:
   void paramsChanged(int params);
   void statusChanged();
   void writeRefused(vk::RigWrite write, const QString& description);
+  void writeDone(vk::RigWrite write);
 
 private:
   void stopWorker();

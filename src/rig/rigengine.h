@@ -15,17 +15,25 @@
 
 namespace vk {
 
-// What a write asks of the rig.
-enum class RigWriteKind { Freq, FreqA, StepFreq, StepFreqA, Mode, Split, Ptt };
+// What a write asks of the rig. Morse sends a text with the rig's own keyer,
+// StopMorse stops it, VoiceMem plays a voice memory, KeySpeed sets the keyer's
+// speed.
+enum class RigWriteKind { Freq, FreqA, StepFreq, StepFreqA, Mode, Split, Ptt, Morse, StopMorse, VoiceMem, KeySpeed };
 
 // One write: its kind, its value (Hz, a step in Hz, a mode constant, SplitOn or
-// SplitOff, Transmit or Receive) and who asked for it (a window, or null), so
-// that a refusal goes back to the window that made the write.
+// SplitOff, Transmit or Receive, a voice memory 1-8, WPM), its text (Morse)
+// and who asked for it (a window, or null), so that a refusal goes back to the
+// window that made the write.
 struct RigWrite {
   RigWriteKind kind = RigWriteKind::Freq;
   long long value = 0;
   const void* origin = nullptr;
+  QString text = {};
 };
+
+// What a rig did with a write, for those who wait for it (the keyer's test
+// command).
+enum class RigWriteResult { Done, Refused, Lost };
 
 // A frequency reading and the number of the change that brought it. Numbers
 // grow with every change of any rig's frequency, so a higher number is a newer
@@ -60,6 +68,9 @@ public:
   virtual int RigMode() const = 0;
   // SplitOn, SplitOff, or 0 while unknown.
   virtual int SplitState() const = 0;
+  // Whether the model has a keyer for text and voice memories (while online).
+  virtual bool CanSendMorse() const { return false; }
+  virtual bool CanSendVoice() const { return false; }
 
   // Hands a write to the rig.
   virtual void post(const RigWrite& write) = 0;
@@ -88,6 +99,8 @@ public:
   long long MaxFrequency() const override { return m_rig.MaxFrequency(); }
   int RigMode() const override { return m_rig.RigMode(); }
   int SplitState() const override { return m_rig.SplitState(); }
+  bool CanSendMorse() const override { return m_rig.CanSendMorse(); }
+  bool CanSendVoice() const override { return m_rig.CanSendVoice(); }
   void post(const RigWrite& write) override {
     RigWrite w = write;
     w.origin = m_origin;
@@ -123,6 +136,9 @@ signals:
   void StatusChange(int RigNumber);
   // Rig `RigNumber` refused a write; `description` says why (German).
   void WriteRefused(int RigNumber, vk::RigWrite write, const QString& description);
+  // Rig `RigNumber` carried out a write of the keyer (Morse, StopMorse,
+  // VoiceMem, KeySpeed).
+  void WriteDone(int RigNumber, vk::RigWrite write);
   void settingsDialogRequested();
 };
 

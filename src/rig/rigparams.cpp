@@ -114,6 +114,18 @@ QString RefusedWriteText(RigWriteKind kind, const QString& reason) {
   case RigWriteKind::Ptt:
     what = QStringLiteral("Der Transceiver hat PTT nicht angenommen");
     break;
+  case RigWriteKind::Morse:
+    what = QStringLiteral("Der Transceiver hat den CW-Text nicht angenommen");
+    break;
+  case RigWriteKind::StopMorse:
+    what = QStringLiteral("Der Transceiver kann das Senden nicht abbrechen");
+    break;
+  case RigWriteKind::VoiceMem:
+    what = QStringLiteral("Der Transceiver hat den Sprachspeicher nicht abgespielt");
+    break;
+  case RigWriteKind::KeySpeed:
+    what = QStringLiteral("Der Transceiver hat die CW-Geschwindigkeit nicht angenommen");
+    break;
   }
   return reason.isEmpty() ? what + QLatin1Char('!') : what + QStringLiteral(": ") + reason;
 }

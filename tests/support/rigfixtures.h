@@ -199,6 +199,19 @@ public:
     std::lock_guard lock(m_mutex);
     m_rules.clear();
   }
+  // Every command line that came through, in order (answered by a rule or not).
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(m_mutex);
+    return m_lines;
+  }
+  // The lines that start with `prefix` ("\\send_morse ").
+  std::vector<std::string> linesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& l : lines())
+      if (l.rfind(prefix, 0) == 0)
+        out.push_back(l);
+    return out;
+  }
   // How many times a rule answered `command`.
   int answered(const std::string& command) const {
     std::lock_guard lock(m_mutex);
@@ -247,6 +260,7 @@ private:
   bool caught(const std::string& line, std::string& reply) {
     const std::string command = line.substr(0, line.find(' '));
     std::lock_guard lock(m_mutex);
+    m_lines.push_back(line);
     const auto it = m_rules.find(command);
     if (it == m_rules.end() || it->second.times == 0)
       return false;
@@ -307,6 +321,7 @@ private:
   mutable std::mutex m_mutex;
   std::map<std::string, Rule> m_rules;
   std::map<std::string, int> m_count;
+  std::vector<std::string> m_lines;
   std::vector<int> m_fds;
 };
 

@@ -275,6 +275,7 @@ void HauptForm::buildWidgets() {
   auto* statusRow = new QWidget(left);
   statusRow->setObjectName(QStringLiteral("Picture5"));
   auto* statusLayout = new QHBoxLayout(statusRow);
+  m_statusLayout = statusLayout;
   statusLayout->setContentsMargins(0, 0, 0, 0);
   statusLayout->setSpacing(4);
   m_status = new QLabel(statusRow);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -82,8 +83,9 @@ public:
   QAction* countdownAction() const { return m_countdown; }
   QAction* menuAction(const QString& caption) const;
 
-  // Runs the acceptance of the entry line (Enter in any field).
-  void uebernehmen();
+  // Runs the acceptance of the entry line (Enter in any field); true when a
+  // QSO was logged.
+  bool uebernehmen();
   // Empties callsign, note and district, restores the reports, restarts the clock.
   void resetEntryLine();
   // Refills the grid from the store and recounts the tallies.
@@ -197,6 +199,7 @@ private:
   QWidget* m_entryPanel = nullptr;
   QWidget* m_secondRow = nullptr;
   QLabel* m_status = nullptr;
+  QHBoxLayout* m_statusLayout = nullptr;
   QLabel* m_hint = nullptr;
   QPushButton* m_dupe = nullptr;
   QGroupBox* m_frame = nullptr;
@@ -228,6 +231,7 @@ private:
   std::function<std::optional<float>(int)> m_frequencySource;
   std::function<void(const QString&)> m_fillDistrict;
   std::function<void(const QString&, int, const QString&)> m_gridCellColor;
+  std::function<bool(const EntryKeyPress&)> m_entryKeyHook;
 
   bool m_shift = false;
   bool m_blinkRed = false;

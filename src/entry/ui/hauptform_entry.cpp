@@ -146,9 +146,9 @@ void HauptForm::resetEntryLine() {
   clockTick();
 }
 
-void HauptForm::uebernehmen() {
+bool HauptForm::uebernehmen() {
   if (m_inUebernehmen)
-    return;
+    return false;
   m_inUebernehmen = true;
   // A typed time is normalised before the checks, also when Enter is pressed
   // without leaving the field ("0930" is 09:30).
@@ -200,6 +200,7 @@ void HauptForm::uebernehmen() {
     break;
   }
   m_inUebernehmen = false;
+  return out.kind == AcceptOutcome::Accepted;
 }
 
 void HauptForm::normaliseTypedTime() {
@@ -232,6 +233,8 @@ bool HauptForm::eventFilter(QObject* watched, QEvent* event) {
     const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ShiftModifier)
       m_shift = true;
+    if (m_entryKeyHook && m_entryKeyHook({k->key(), mods, k->isAutoRepeat(), f}))
+      return true;
     if (IsResetKey(k)) {
       resetEntryLine();
       return true;

@@ -70,6 +70,7 @@ void HauptForm::buildMenus() {
 
   QMenu* settings = bar->addMenu(QStringLiteral("&Einstellungen"));
   unbound(settings->addAction(QStringLiteral("&Operator-Einstellungen")));
+  unbound(settings->addAction(QStringLiteral("&Keyer...")));
   QMenu* time = settings->addMenu(QStringLiteral("Ze&it"));
   QMenu* offsets = time->addMenu(QStringLiteral("&Zeit +/-"));
   for (int i = 0; i < kClockOffsetEntries; ++i) {

@@ -106,6 +106,12 @@ void HauptFormHost::focusCallField() {
 }
 
 void HauptFormHost::resetEntryLine() { m_form.resetEntryLine(); }
+bool HauptFormHost::acceptEntryLine() { return m_form.uebernehmen(); }
+void HauptFormHost::showStatus(const QString& text) { m_form.setStatus(text); }
+void HauptFormHost::addStatusWidget(QWidget* widget) { m_form.m_statusLayout->addWidget(widget); }
+void HauptFormHost::setEntryKeyHook(std::function<bool(const EntryKeyPress&)> hook) {
+  m_form.m_entryKeyHook = std::move(hook);
+}
 void HauptFormHost::stationDataChanged() { m_form.afterStationDataChanged(); }
 
 void HauptFormHost::setFrequencySource(std::function<std::optional<float>(int)> source) {

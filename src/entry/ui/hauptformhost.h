@@ -33,11 +33,15 @@ public:
   void chooseMode(int index) override;
   void focusCallField() override;
   void resetEntryLine() override;
+  bool acceptEntryLine() override;
+  void showStatus(const QString& text) override;
+  void addStatusWidget(QWidget* widget) override;
   void stationDataChanged() override;
 
   void setFrequencySource(std::function<std::optional<float>(int bandIndex)> source) override;
   void setFillDistrict(std::function<void(const QString& code)> fill) override;
   void setGridCellColor(std::function<void(const QString& code, int state, const QString& prefix)> f) override;
+  void setEntryKeyHook(std::function<bool(const EntryKeyPress&)> hook) override;
   void setSubmitLog(std::function<void()> submit) override;
   void setMessagePanel(const QString& text) override;
   void setStartUpCheck(std::function<bool()> check) override;

@@ -54,6 +54,15 @@ struct SecondaryWindow {
   std::function<void(QWidget*)> closingWithMain;
 };
 
+// A key pressed in a field of the entry line, as a hook sees it before the
+// field does.
+struct EntryKeyPress {
+  int key = 0; // a Qt::Key
+  Qt::KeyboardModifiers modifiers;
+  bool autoRepeat = false;
+  EntryField field = EntryField::None;
+};
+
 // What the main window offers to the subsystems.
 class MainWindowHost : public QObject {
   Q_OBJECT
@@ -107,6 +116,12 @@ public:
   // Empties callsign, note and district, restores the reports, restarts the
   // clock (as after an accepted QSO).
   virtual void resetEntryLine() = 0;
+  // Runs the acceptance as Enter does; true when a QSO was logged.
+  virtual bool acceptEntryLine() = 0;
+  // Shows a text in the status line below the entry line.
+  virtual void showStatus(const QString& text) = 0;
+  // Puts a small widget at the end of the status row (the main window takes it).
+  virtual void addStatusWidget(QWidget* widget) = 0;
   // After the station data were saved: operator list, own-station display,
   // backups.
   virtual void stationDataChanged() = 0;
@@ -117,6 +132,9 @@ public:
   // The map and the multiplier table at acceptance (when they are open).
   virtual void setFillDistrict(std::function<void(const QString& code)> fill) = 0;
   virtual void setGridCellColor(std::function<void(const QString& code, int state, const QString& prefix)> f) = 0;
+  // Sees every key pressed in the entry line first; returning true swallows
+  // it (the field and the window then do nothing with it).
+  virtual void setEntryKeyHook(std::function<bool(const EntryKeyPress&)> hook) = 0;
   // The log submission of the countdown and of the exit on 1 May.
   virtual void setSubmitLog(std::function<void()> submit) = 0;
   // The message panel of the main window (shown with a text, hidden with an empty one).

@@ -1,0 +1,213 @@
+#include "keyer/cwdaemonkeyer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace vk {
+
+QByteArray CwDaemonText(const QString& text) { return text.toLatin1(); }
+namespace {
+constexpr char kEsc = '\x1b';
+} // namespace
+
+QByteArray CwDaemonSpeed(int wpm) { return QByteArray(1, kEsc) + '2' + QByteArray::number(wpm); }
+QByteArray CwDaemonAbort() { return QByteArray(1, kEsc) + '4'; }
+
+namespace {
+QString UnreachableText(const QString& host, int port) {
+  return QStringLiteral("cwdaemon auf %1:%2 ist nicht erreichbar!").arg(host).arg(port);
+}
+QString UnknownHostText(const QString& host) {
+  return QStringLiteral("Rechner %1 für cwdaemon nicht gefunden!").arg(host);
+}
+} // namespace
+
+// The keyer the worker reports to, while there is one: the keyer lets go of
+// it when it ends, and a worker left behind (still resolving a host name)
+// then reports to nobody.
+struct CwDaemonLink {
+  std::mutex mutex;
+  CwDaemonKeyer* owner = nullptr;
+};
+
+class CwDaemonKeyer::Worker : public QThread {
+public:
+  Worker(std::shared_ptr<CwDaemonLink> link, QString host, int port)
+      : m_link(std::move(link)), m_host(std::move(host)), m_port(port) {}
+  ~Worker() override {
+    requestStop();
+    wait();
+  }
+
+  void requestStop() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+  }
+
+  void queue(Datagram d, bool front) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (front) {
+        // An abort goes ahead of the texts still waiting and takes them with it.
+        std::erase_if(m_queue, [](const Datagram& q) { return !q.text.isEmpty(); });
+        m_queue.push_front(std::move(d));
+      } else {
+        m_queue.push_back(std::move(d));
+      }
+    }
+    m_wake.notify_one();
+  }
+
+protected:
+  void run() override {
+    using Clock = std::chrono::steady_clock;
+    int fd = -1;
+    // After a datagram: until when an error report of the host counts.
+    std::optional<Clock::time_point> watch;
+    for (;;) {
+      std::deque<Datagram> batch;
+      {
+        std::unique_lock lock(m_mutex);
+        const auto until = watch ? *watch : Clock::now() + std::chrono::hours(1);
+        m_wake.wait_until(lock, watch ? std::min(until, Clock::now() + std::chrono::milliseconds(10)) : until,
+                          [&] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+          break;
+        batch.swap(m_queue);
+      }
+      if (fd >= 0 && watch) {
+        if (unreachable(fd)) {
+          watch.reset();
+          refuse(UnreachableText(m_host, m_port));
+        } else if (Clock::now() >= *watch) {
+          watch.reset();
+        }
+      }
+      for (const Datagram& d : batch) {
+        if (fd < 0)
+          fd = open();
+        if (fd < 0)
+          break; // said so in open()
+        if (::send(fd, d.bytes.constData(), size_t(d.bytes.size()), MSG_NOSIGNAL) < 0) {
+          refuse(UnreachableText(m_host, m_port));
+          continue;
+        }
+        if (!d.text.isEmpty())
+          report([t = d.text](CwDaemonKeyer* o) { emit o->sent(t); });
+        watch = Clock::now() + std::chrono::milliseconds(kUnreachableMs);
+      }
+    }
+    if (fd >= 0)
+      ::close(fd);
+  }
+
+private:
+  // A UDP socket connected to the daemon, so that the host's "port
+  // unreachable" comes back as an error of the socket.
+  int open() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    const QByteArray port = QByteArray::number(m_port);
+    if (::getaddrinfo(m_host.toLatin1().constData(), port.constData(), &hints, &found) != 0 || !found) {
+      refuse(UnknownHostText(m_host));
+      return -1;
+    }
+    int fd = -1;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+      fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0)
+        continue;
+      if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+        break;
+      ::close(fd);
+      fd = -1;
+    }
+    ::freeaddrinfo(found);
+    if (fd < 0)
+      refuse(UnreachableText(m_host, m_port));
+    return fd;
+  }
+
+  // Whether the host answered "port unreachable" (or another error) since the
+  // last look; reading the error clears it.
+  static bool unreachable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLERR))
+      return false;
+    int error = 0;
+    socklen_t len = sizeof error;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+    return error != 0;
+  }
+
+  void refuse(const QString& text) {
+    report([text](CwDaemonKeyer* o) { emit o->refused(text); });
+  }
+
+  // Hands a report to the keyer's thread, if the keyer is still there.
+  template <typename F> void report(F f) {
+    std::lock_guard lock(m_link->mutex);
+    if (CwDaemonKeyer* o = m_link->owner)
+      QMetaObject::invokeMethod(
+          o, [o, f] { f(o); }, Qt::QueuedConnection);
+  }
+
+  const std::shared_ptr<CwDaemonLink> m_link;
+  const QString m_host;
+  const int m_port;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<Datagram> m_queue;
+  bool m_stop = false;
+};
+
+CwDaemonKeyer::CwDaemonKeyer(QString host, int port, QObject* parent)
+    : KeyerEngine(parent), m_link(std::make_shared<CwDaemonLink>()) {
+  m_link->owner = this;
+  m_worker = new Worker(m_link, std::move(host), port);
+  m_worker->start();
+}
+
+CwDaemonKeyer::~CwDaemonKeyer() {
+  {
+    std::lock_guard lock(m_link->mutex);
+    m_link->owner = nullptr;
+  }
+  Worker* w = m_worker;
+  w->requestStop();
+  if (w->wait(QDeadlineTimer(50))) {
+    delete w;
+    return;
+  }
+  // Still resolving the host name (a name server that does not answer may
+  // hold it for many seconds): the thread ends on its own.
+  QObject::connect(w, &QThread::finished, w, &QObject::deleteLater);
+  if (w->isFinished())
+    w->deleteLater();
+}
+
+void CwDaemonKeyer::queue(Datagram d, bool front) { m_worker->queue(std::move(d), front); }
+
+void CwDaemonKeyer::send(const QString& text) {
+  if (!text.isEmpty())
+    queue({CwDaemonText(text), text}, false);
+}
+void CwDaemonKeyer::abort() { queue({CwDaemonAbort(), {}}, true); }
+void CwDaemonKeyer::setSpeed(int wpm) { queue({CwDaemonSpeed(wpm), {}}, false); }
+
+} // namespace vk
