@@ -6,6 +6,8 @@
 // read, answers garbage, drops the connection), and `rigctl` to move the rig
 // from outside. Header-only, free of GoogleTest.
 
+#include "loopback.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -48,15 +50,8 @@ class SilentServer {
 public:
   SilentServer() {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    m_port = BindLoopback(m_fd);
     ::listen(m_fd, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
   }
   ~SilentServer() { ::close(m_fd); }
   SilentServer(const SilentServer&) = delete;
@@ -70,17 +65,7 @@ private:
 };
 
 // A port that was free a moment ago.
-inline int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
+inline int FreePort() { return FreeLoopbackPort(SOCK_STREAM); }
 
 // `rigctld -m 1` on 127.0.0.1, stopped (SIGTERM, then kill) when destroyed.
 // Its dummy rig has no PTT unless `extraArgs` give it one ("-P", "RIG").
@@ -165,14 +150,8 @@ public:
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    m_port = BindLoopback(m_listen);
     ::listen(m_listen, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
     m_accept = std::thread([this] { acceptLoop(); });
   }
   ~FaultProxy() {

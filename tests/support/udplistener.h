@@ -3,6 +3,8 @@
 // A UDP socket on 127.0.0.1 that keeps every datagram it receives: stands in
 // for cwdaemon in tests. Header-only, free of GoogleTest.
 
+#include "loopback.h"
+
 #include <QByteArray>
 
 #include <arpa/inet.h>
@@ -22,13 +24,7 @@ class UdpListener {
 public:
   UdpListener() {
     m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
+    m_port = BindLoopback(m_fd);
     m_thread = std::thread([this] { loop(); });
   }
   ~UdpListener() {
@@ -77,16 +73,6 @@ private:
 };
 
 // A UDP port on 127.0.0.1 with nobody listening (free a moment ago).
-inline int DeadUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
+inline int DeadUdpPort() { return FreeLoopbackPort(SOCK_DGRAM); }
 
 } // namespace vk::test
