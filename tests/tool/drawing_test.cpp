@@ -4,6 +4,7 @@
 #include "support/fixtures.h"
 #include "support/pdftext.h"
 #include "support/scriptedprompter.h"
+#include "support/toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,6 @@ namespace {
 
 const QString kShipped = QStringLiteral(VK_SOURCE_DIR "/data/");
 
-struct DrawRun {
-  int exitCode = -1;
-  QString err;
-};
-
 struct DrawingTest : ::testing::Test {
   TempFolder dir;
   DistrictTable districts;
@@ -35,16 +31,9 @@ struct DrawingTest : ::testing::Test {
   }
 
   // Runs vkdrz with an empty data home: the shipped map, districts and colours.
-  DrawRun run(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path(QStringLiteral("home")));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VKDRZ_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+  ToolRun run(const QStringList& args) {
+    return RunVkdrz(args, dir.path(QStringLiteral("home")),
+                    {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY")});
   }
 
   QString log(const std::vector<QsoRecord>& records) {
@@ -71,7 +60,7 @@ TEST_F(DrawingTest, MapInTheNormalViewAndInABandView) {
   const QString path = log({Qso("OE9AAA", 40, "WI", "05:00:00"), Qso("OE3AAA", 40, "AM", "05:01:00"),
                             Qso("OE3BBB", 80, "AM", "05:02:00"), Qso("OE6AAA", 30, "GS", "05:03:00")});
   const QString png = dir.path(QStringLiteral("map.png"));
-  DrawRun r = run({"map", path, "-o", png});
+  ToolRun r = run({"map", path, "-o", png});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   QImage map(png);
   ASSERT_EQ(map.size(), QImage(kShipped + QStringLiteral("BZ_Karte.gif")).size());
@@ -97,7 +86,7 @@ TEST_F(DrawingTest, MapOfASetUpDataFolderThatIsMissingOrCutShort) {
   const QString png = dir.path(QStringLiteral("map.png"));
   ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("home/VelkaKDRZ"))));
   dir.writeText(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), QStringLiteral("[Farben]\r\n80mFarbe=255\r\n"));
-  DrawRun r = run({"map", path, "-o", png});
+  ToolRun r = run({"map", path, "-o", png});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains(QStringLiteral("fehlt oder kann nicht gelesen werden"))) << r.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(png));
@@ -122,7 +111,7 @@ TEST_F(DrawingTest, PrintWritesTheListingInFileOrder) {
     qsos.push_back(Qso(QStringLiteral("OE1B%1").arg(i, 3, 10, QLatin1Char('0')), 80, QStringLiteral("WI"),
                        QStringLiteral("06:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))));
   const QString pdf = dir.path(QStringLiteral("log.pdf"));
-  const DrawRun r = run({"print", log(qsos), "-o", pdf});
+  const ToolRun r = run({"print", log(qsos), "-o", pdf});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QStringList pages = PdfPages(pdf, 4.8);
   ASSERT_GE(pages.size(), 2);
@@ -137,7 +126,7 @@ TEST_F(DrawingTest, PrintWritesTheListingInFileOrder) {
 
 TEST_F(DrawingTest, DistrictsWritesTheListPage) {
   const QString pdf = dir.path(QStringLiteral("liste.pdf"));
-  const DrawRun r = run({"districts", "-o", pdf});
+  const ToolRun r = run({"districts", "-o", pdf});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QStringList pages = PdfPages(pdf);
   ASSERT_EQ(pages.size(), 1);
@@ -157,7 +146,7 @@ TEST_F(DrawingTest, DistrictsWritesTheListPage) {
 // still every command's, and without the drawing program only the drawing
 // commands fail, with a message naming it.
 TEST_F(DrawingTest, DrawingCommandsGoThroughTheDrawingProgramBesideVkdrz) {
-  const DrawRun usage = run({"map"});
+  const ToolRun usage = run({"map"});
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_TRUE(usage.err.contains(QStringLiteral("score LOG"))) << usage.err.toStdString();
   EXPECT_TRUE(usage.err.contains(QStringLiteral("map LOG"))) << usage.err.toStdString();
@@ -173,9 +162,9 @@ TEST_F(DrawingTest, DrawingCommandsGoThroughTheDrawingProgramBesideVkdrz) {
     p.setProcessEnvironment(env);
     p.start(alone, args);
     EXPECT_TRUE(p.waitForFinished(60000));
-    return DrawRun{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    return ToolRun{p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
   };
-  const DrawRun missing = runAlone({"map", logPath, "-o", dir.path(QStringLiteral("karte.png"))});
+  const ToolRun missing = runAlone({"map", logPath, "-o", dir.path(QStringLiteral("karte.png"))});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_TRUE(missing.err.contains(QStringLiteral("vkdrz-draw"))) << missing.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("karte.png"))));

@@ -2,6 +2,7 @@
 #include "core/logfile.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/toolrun.h"
 
 #include <QDir>
 #include <QProcess>
@@ -13,12 +14,6 @@ using namespace vk;
 using namespace vk::test;
 
 namespace {
-
-struct ImportRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
 
 struct ToolImportTest : ::testing::Test {
   TempFolder dir;
@@ -33,15 +28,7 @@ struct ToolImportTest : ::testing::Test {
   }
 
   // vkdrz with its own data home, so a template can be put into its settings file.
-  ImportRun Run(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path(QStringLiteral("home")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VKDRZ_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-  }
+  ToolRun Run(const QStringList& args) { return RunVkdrz(args, dir.path(QStringLiteral("home"))); }
 
   static QString Record(const QString& call, const QString& state, const QString& time,
                         const QString& callField = QStringLiteral("CALL")) {
@@ -59,9 +46,9 @@ TEST_F(ToolImportTest, ImportsListsRefusalsAndAddsNothingTheSecondTime) {
       dir.writeText(QStringLiteral("in.adi"), QStringLiteral("header\r\n<eoh>\r\n") + Record("OE3NEW", "BB", "0700") +
                                                   Record("OE5BAD", "ZZ", "0700") + Record("OE1OLD", "AA", "0630") +
                                                   Record("OE1OLD", "AA", "0615"));
-  const ImportRun first = Run({"import", logPath, adi, "--districts", districts});
+  const ToolRun first = Run({"import", logPath, adi, "--districts", districts});
   ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-  EXPECT_EQ(first.out, "importiert=2 dupes=1 vorhanden=1 fehler=1\n");
+  EXPECT_EQ(first.outText(), "importiert=2 dupes=1 vorhanden=1 fehler=1\n");
   EXPECT_EQ(first.err, QStringLiteral("Bezirk ungürlig\tOE5BAD\n"));
 
   ScriptedPrompter prompter;
@@ -74,32 +61,32 @@ TEST_F(ToolImportTest, ImportsListsRefusalsAndAddsNothingTheSecondTime) {
   EXPECT_EQ(reread.Records[2].Status, 1);
 
   const QByteArray before = ReadBytes(logPath);
-  const ImportRun second = Run({"import", logPath, adi, "--districts", districts});
+  const ToolRun second = Run({"import", logPath, adi, "--districts", districts});
   EXPECT_EQ(second.exitCode, 0);
-  EXPECT_EQ(second.out, "importiert=0 dupes=0 vorhanden=3 fehler=1\n");
+  EXPECT_EQ(second.outText(), "importiert=0 dupes=0 vorhanden=3 fehler=1\n");
   EXPECT_EQ(ReadBytes(logPath), before);
 }
 
 TEST_F(ToolImportTest, RefusedFilesMappingsAndTemplates) {
   const QByteArray before = ReadBytes(logPath);
   const QString noHeader = dir.writeText(QStringLiteral("a.adi"), Record("OE3NEW", "BB", "0700"));
-  const ImportRun refused = Run({"import", logPath, noHeader, "--districts", districts});
+  const ToolRun refused = Run({"import", logPath, noHeader, "--districts", districts});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.err.contains(QStringLiteral("Keine gültige ADIF-Datei."))) << refused.err.toStdString();
 
   // Another logger's field name for the callsign needs a template.
   const QString other =
       dir.writeText(QStringLiteral("b.adi"), QStringLiteral("<EOH>\r\n") + Record("OE3NEW", "BB", "0700", "STATION"));
-  const ImportRun unmapped = Run({"import", logPath, other, "--districts", districts});
+  const ToolRun unmapped = Run({"import", logPath, other, "--districts", districts});
   EXPECT_EQ(unmapped.exitCode, 1);
   EXPECT_EQ(unmapped.err, QStringLiteral("Weise das ADIF-Feld für Call: zu.\n"));
   EXPECT_EQ(ReadBytes(logPath), before);
 
   ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("home/VelkaKDRZ"))));
   dir.writeText(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), QStringLiteral("[ADIF3]\r\n00STATION\r\n"));
-  const ImportRun mapped = Run({"import", logPath, other, "--template", "3", "--districts", districts});
+  const ToolRun mapped = Run({"import", logPath, other, "--template", "3", "--districts", districts});
   EXPECT_EQ(mapped.exitCode, 0) << mapped.err.toStdString();
-  EXPECT_EQ(mapped.out, "importiert=1 dupes=0 vorhanden=0 fehler=0\n");
+  EXPECT_EQ(mapped.outText(), "importiert=1 dupes=0 vorhanden=0 fehler=0\n");
 
   EXPECT_EQ(Run({"import", logPath, other, "--template", "5"}).exitCode, 2);
   EXPECT_EQ(Run({"import", logPath}).exitCode, 2);
@@ -109,10 +96,9 @@ TEST_F(ToolImportTest, RefusedFilesMappingsAndTemplates) {
 // with their own values, each bad one is listed, and the counts are the
 // window's (see the window's test of the same file).
 TEST_F(ToolImportTest, AForeignFileTakesTheGoodRecordsAndListsEveryBadOne) {
-  const ImportRun run =
-      Run({"import", logPath, TestData(QStringLiteral("adif/foreign.adi")), "--districts", districts});
+  const ToolRun run = Run({"import", logPath, TestData(QStringLiteral("adif/foreign.adi")), "--districts", districts});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_EQ(run.out, QStringLiteral("importiert=5 dupes=0 vorhanden=0 fehler=14 gekürzt=1\n"));
+  EXPECT_EQ(run.outText(), QStringLiteral("importiert=5 dupes=0 vorhanden=0 fehler=14 gekürzt=1\n"));
   const QStringList err = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_EQ(err.size(), 15);
   EXPECT_EQ(err[0], QStringLiteral("Feldlänge von NOTES passt nicht zum Wert\tOE3BBB"));

@@ -1,6 +1,7 @@
 #include "core/logfile.h"
 #include "support/fixtures.h"
 #include "support/testhttpserver.h"
+#include "support/toolrun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,22 +15,7 @@ using namespace vk::test;
 
 namespace {
 
-struct ToolResult {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-// Runs vkdrz with its data folder in `dataHome`.
-ToolResult Vkdrz(const QStringList& args, const QString& dataHome) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(VKDRZ_PATH), args);
-  EXPECT_TRUE(p.waitForFinished(60000));
-  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun Vkdrz(const QStringList& args, const QString& dataHome) { return RunVkdrz(args, dataHome); }
 
 struct SubmitToolTest : ::testing::Test {
   TempFolder dir;
@@ -56,18 +42,18 @@ struct SubmitToolTest : ::testing::Test {
 
 TEST_F(SubmitToolTest, SubmitWritesTheCabrilloFileAndUploadsIt) {
   const QString path = log({Qso("OE1AAA", 80, "AA", "05:10:00"), Qso("OE2BBB", 40, "BB", "06:00:00", "SSB")});
-  const ToolResult ok = Vkdrz({"submit", path, "--districts", districts, "--server", server.host()}, home);
+  const ToolRun ok = Vkdrz({"submit", path, "--districts", districts, "--server", server.host()}, home);
   ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
-  EXPECT_EQ(ok.out, QStringLiteral("Das Log wurde erfolgreich eingesendet.\n"));
+  EXPECT_EQ(ok.outText(), QStringLiteral("Das Log wurde erfolgreich eingesendet.\n"));
   const QByteArray cabrillo = ReadBytes(dir.path(QStringLiteral("Mein Log.log")));
   EXPECT_TRUE(cabrillo.startsWith("START-OF-LOG:"));
   ASSERT_EQ(server.requestCount(), 1);
   EXPECT_EQ(TestHttpServer::UploadedFile(server.requests()[0]), cabrillo);
 
   server.setUpload(TestHttpServer::Upload::WrongMd5);
-  const ToolResult failed = Vkdrz({"submit", path, "--districts", districts, "--server", server.host()}, home);
+  const ToolRun failed = Vkdrz({"submit", path, "--districts", districts, "--server", server.host()}, home);
   EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_TRUE(failed.out.isEmpty());
+  EXPECT_TRUE(failed.outText().isEmpty());
   EXPECT_TRUE(failed.err.startsWith(QStringLiteral("Das Hochladen des Logs ist fehlgeschlagen.\n")))
       << failed.err.toStdString();
   EXPECT_TRUE(failed.err.contains(QDir::toNativeSeparators(dir.path(QStringLiteral("Mein Log.log")))));
@@ -85,14 +71,14 @@ TEST_F(SubmitToolTest, SubmitChecksAChosenCabrilloFile) {
   EXPECT_EQ(Vkdrz({"submit", "--cabrillo", good, "--server", server.host()}, home).exitCode, 0);
 
   const QString bad = dir.write(QStringLiteral("bad.LOG"), "START-OF-LOG: 3.0\r\nEND-OF-LOG:\r\n");
-  const ToolResult refused = Vkdrz({"submit", "--cabrillo", bad, "--server", server.host()}, home);
+  const ToolRun refused = Vkdrz({"submit", "--cabrillo", bad, "--server", server.host()}, home);
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.err, QStringLiteral("Die Datei ist kein gültiges Cabrillo-Log!\nEintrag 'CALLSIGN:' fehlt.\n"
                                         "Hochladen abgebrochen!\n"));
   EXPECT_EQ(server.requestCount(), 1);
 
   server.stop();
-  const ToolResult unreachable = Vkdrz({"submit", "--cabrillo", good, "--server", server.host()}, home);
+  const ToolRun unreachable = Vkdrz({"submit", "--cabrillo", good, "--server", server.host()}, home);
   EXPECT_EQ(unreachable.exitCode, 1);
   EXPECT_EQ(unreachable.err, QStringLiteral("Server nicht erreichbar!\nEinsenden abgebrochen!\n"));
 
@@ -104,15 +90,15 @@ TEST_F(SubmitToolTest, SubmitChecksAChosenCabrilloFile) {
 TEST_F(SubmitToolTest, ServerTestPassesWithoutFileMarkerAndFailsOnAStoppedServer) {
   server.setUpload(TestHttpServer::Upload::NoFileMarker);
   configure(server.host());
-  const ToolResult ok = Vkdrz({"servertest"}, home);
+  const ToolRun ok = Vkdrz({"servertest"}, home);
   ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
-  EXPECT_TRUE(ok.out.startsWith(QStringLiteral("Der Verbindungstest zum Log-Server war erfolgreich.")));
+  EXPECT_TRUE(ok.outText().startsWith(QStringLiteral("Der Verbindungstest zum Log-Server war erfolgreich.")));
   ASSERT_EQ(server.requestCount(), 1);
   EXPECT_TRUE(server.requests()[0].contains("\r\nCALLSIGN: TESTCALL\r\n"));
   EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/VelkaKDRZ/Tmp/TESTCALL.LOG")));
 
   server.stop();
-  const ToolResult failed = Vkdrz({"servertest"}, home);
+  const ToolRun failed = Vkdrz({"servertest"}, home);
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_TRUE(failed.err.startsWith(QStringLiteral("Der Verbindungstest zum Log-Server ist fehlgeschlagen\n")));
 }

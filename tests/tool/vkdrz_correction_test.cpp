@@ -5,6 +5,7 @@
 #include "session/session.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/toolrun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,18 +17,7 @@ using namespace vk::test;
 
 namespace {
 
-struct ToolResult {
-  int exitCode = -1;
-  QByteArray out;
-  QString err;
-};
-
-ToolResult Vkdrz(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VKDRZ_PATH), args);
-  EXPECT_TRUE(p.waitForFinished(30000));
-  return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun Vkdrz(const QStringList& args) { return RunVkdrz(args); }
 
 struct CorrectionToolTest : ::testing::Test {
   TempFolder dir;
@@ -42,7 +32,7 @@ struct CorrectionToolTest : ::testing::Test {
                  Qso("OE1DDD", 40, "AA", "06:20:00")};
     path = dir.writeText(QStringLiteral("t.VKDRZ"), BuildLogText(s, true, 2026));
   }
-  ToolResult run(QStringList args) {
+  ToolRun run(QStringList args) {
     args << QStringLiteral("--districts") << districts;
     return Vkdrz(args);
   }
@@ -73,7 +63,7 @@ TEST_F(CorrectionToolTest, EditWritesWhatTheWindowWrites) {
   v->note = QStringLiteral("korrigiert");
   ASSERT_EQ(SaveEdit(s, 2, *v).result, EditSaveResult::Saved);
 
-  const ToolResult r =
+  const ToolRun r =
       run({"edit", path, "2", "--call", "oe3new-p", "--band", "40", "--khz", "12", "--note", "korrigiert"});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.isEmpty());
@@ -92,7 +82,7 @@ TEST_F(CorrectionToolTest, EditOfTheQslFlagKeepsAFrequencyWithPartsOfAKhz) {
   s.Records = {r};
   const QByteArray before = ToCp1252(BuildLogText(s, true, 2026));
   dir.write(QStringLiteral("t.VKDRZ"), before);
-  const ToolResult out = run({"edit", path, "0", "--qsl", "1"});
+  const ToolRun out = run({"edit", path, "0", "--qsl", "1"});
   ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
   QByteArray expected = before;
   expected.replace("\xB6"
@@ -128,7 +118,7 @@ TEST_F(CorrectionToolTest, EditRefusalsLeaveTheFileUntouched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
-    const ToolResult r = run(c.args);
+    const ToolRun r = run(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
     EXPECT_EQ(ReadBytes(path), before);
@@ -136,7 +126,7 @@ TEST_F(CorrectionToolTest, EditRefusalsLeaveTheFileUntouched) {
 }
 
 TEST_F(CorrectionToolTest, DeletePromotesTheDupe) {
-  const ToolResult r = run({"delete", path, "0"});
+  const ToolRun r = run({"delete", path, "0"});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.isEmpty() && r.out.isEmpty());
   const auto after = records();
@@ -150,7 +140,7 @@ TEST_F(CorrectionToolTest, DeletePromotesTheDupe) {
 }
 
 TEST_F(CorrectionToolTest, BulkShiftsExactlyTheRange) {
-  const ToolResult r = run({"bulk", path, "--hours", "1", "--from", "1", "--to", "3"});
+  const ToolRun r = run({"bulk", path, "--hours", "1", "--from", "1", "--to", "3"});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.isEmpty() && r.out.isEmpty());
   const auto after = records();
@@ -181,7 +171,7 @@ TEST_F(CorrectionToolTest, BulkShiftsExactlyTheRange) {
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
-    const ToolResult rr = run(c.args);
+    const ToolRun rr = run(c.args);
     EXPECT_EQ(rr.exitCode, c.exitCode);
     EXPECT_TRUE(rr.err.contains(QString::fromUtf8(c.message))) << rr.err.toStdString();
   }

@@ -6,6 +6,7 @@
 #include "support/fixtures.h"
 #include "support/rigfixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/toolrun.h"
 #include "support/udplistener.h"
 
 #include <QDir>
@@ -22,11 +23,6 @@ namespace {
 // A cwdaemon command: ESC and the rest.
 QByteArray Esc(const char* rest) { return QByteArray(1, '\x1b') + rest; }
 
-struct KeyerRun {
-  int exitCode = -1;
-  QString err;
-};
-
 struct ToolKeyerTest : ::testing::Test {
   TempFolder dir;
   ScriptedPrompter prompter;
@@ -34,27 +30,23 @@ struct ToolKeyerTest : ::testing::Test {
 
   ToolKeyerTest() { QDir().mkpath(dir.path(QStringLiteral("home/VelkaKDRZ"))); }
 
-  KeyerRun Run(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path(QStringLiteral("home")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VKDRZ_PATH), QStringList{QStringLiteral("keyer-test")} + args);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()).trimmed()};
+  ToolRun Run(const QStringList& args) {
+    ToolRun r = RunVkdrz(QStringList{QStringLiteral("keyer-test")} + args, dir.path(QStringLiteral("home")));
+    r.err = r.err.trimmed();
+    return r;
   }
 };
 
 TEST_F(ToolKeyerTest, CwDaemonGetsTheSpeedAndTheTextAndADeadOneIsExit1) {
   UdpListener daemon;
-  const KeyerRun ok = Run({"cq test", "--engine", "cwdaemon", "--host", "127.0.0.1", "--port",
-                           QString::number(daemon.port()), "--wpm", "30"});
+  const ToolRun ok = Run({"cq test", "--engine", "cwdaemon", "--host", "127.0.0.1", "--port",
+                          QString::number(daemon.port()), "--wpm", "30"});
   EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
   ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 2; }));
   EXPECT_EQ(daemon.datagrams(), (std::vector<QByteArray>{Esc("230"), "CQ TEST"}));
 
   const int dead = DeadUdpPort();
-  const KeyerRun refused = Run({"cq", "--engine", "cwdaemon", "--host", "127.0.0.1", "--port", QString::number(dead)});
+  const ToolRun refused = Run({"cq", "--engine", "cwdaemon", "--host", "127.0.0.1", "--port", QString::number(dead)});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.err, QStringLiteral("cwdaemon auf 127.0.0.1:%1 ist nicht erreichbar!").arg(dead));
 }
@@ -76,7 +68,7 @@ TEST_F(ToolKeyerTest, OptionsNotGivenComeFromTheSettings) {
 TEST_F(ToolKeyerTest, TheRigsKeyerGetsTheTextAndARigThatIsNotThereIsExit1) {
   Rigctld rigctld;
   FaultProxy proxy(rigctld.port());
-  const KeyerRun ok = Run({"tu oe3abc", "--engine", "hamlib", "--rig-model", "2", "--rig-port", proxy.address()});
+  const ToolRun ok = Run({"tu oe3abc", "--engine", "hamlib", "--rig-model", "2", "--rig-port", proxy.address()});
   EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
   EXPECT_EQ(proxy.linesStartingWith("\\send_morse"), std::vector<std::string>{"\\send_morse TU OE3ABC"});
   EXPECT_EQ(proxy.linesStartingWith("L KEYSPD"), std::vector<std::string>{"L KEYSPD 24"});
@@ -87,12 +79,12 @@ TEST_F(ToolKeyerTest, TheRigsKeyerGetsTheTextAndARigThatIsNotThereIsExit1) {
   EXPECT_EQ(proxy.linesStartingWith("\\send_morse").back(), "\\send_morse AGN");
 
   proxy.answer("\\send_morse", "RPRT -11\n");
-  const KeyerRun refused = Run({"agn", "--engine", "hamlib"});
+  const ToolRun refused = Run({"agn", "--engine", "hamlib"});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.err.startsWith(QStringLiteral("Der Transceiver hat den CW-Text nicht angenommen")))
       << refused.err.toStdString();
 
-  const KeyerRun none = Run(
+  const ToolRun none = Run(
       {"agn", "--engine", "hamlib", "--rig-model", "2", "--rig-port", QStringLiteral("127.0.0.1:%1").arg(FreePort())});
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_FALSE(none.err.isEmpty());

@@ -1,5 +1,6 @@
 #include "core/logfile.h"
 #include "support/fixtures.h"
+#include "support/toolrun.h"
 
 #include <QProcess>
 
@@ -9,19 +10,6 @@ using namespace vk;
 using namespace vk::test;
 
 namespace {
-
-struct LookupRun {
-  int exitCode = -1;
-  QByteArray out;
-  QString err;
-};
-
-LookupRun RunVkdrz(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VKDRZ_PATH), args);
-  EXPECT_TRUE(p.waitForFinished(30000));
-  return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
 
 struct ToolLookupTest : ::testing::Test {
   TempFolder dir;
@@ -38,17 +26,17 @@ struct ToolLookupTest : ::testing::Test {
 } // namespace
 
 TEST_F(ToolLookupTest, LookupListsCellsWithTheirFlags) {
-  const LookupRun r = RunVkdrz({"lookup", path, "OE3KL", "--band", "40m", "--mode", "SSB", "--time", "09:00"});
+  const ToolRun r = RunVkdrz({"lookup", path, "OE3KL", "--band", "40m", "--mode", "SSB", "--time", "09:00"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(r.out, QByteArray("OE3KLM  (KR)\t2\nOE3KLM  (ME)\t1\n"));
   EXPECT_EQ(RunVkdrz({"lookup", path, "OE", "--time", "09:00"}).out, QByteArray());
-  const LookupRun bad = RunVkdrz({"lookup", path, "OE3KL", "--time", "spät"});
+  const ToolRun bad = RunVkdrz({"lookup", path, "OE3KL", "--time", "spät"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_TRUE(bad.err.contains(QStringLiteral("keine Uhrzeit"))) << bad.err.toStdString();
 }
 
 TEST_F(ToolLookupTest, CallcheckPrintsTheGrid) {
-  const LookupRun r = RunVkdrz({"callcheck", path, "oe3klm"});
+  const ToolRun r = RunVkdrz({"callcheck", path, "oe3klm"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(r.out, QByteArray("Check   OE3KLM\n40m x - - -\n80m - - - x\n30m - - - -\n"));
   EXPECT_EQ(RunVkdrz({"callcheck", path}).exitCode, 2);

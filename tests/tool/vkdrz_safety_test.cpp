@@ -5,6 +5,7 @@
 #include "core/loglock.h"
 #include "support/fixtures.h"
 #include "support/smalldisk.h"
+#include "support/toolrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,26 +23,12 @@ using namespace vk::test;
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  QByteArray out;
-  QString err;
-};
-
 struct SafetyTest : ::testing::Test {
   TempFolder dir;
   QString home = dir.path(QStringLiteral("home"));
   QString districts = dir.writeText(QStringLiteral("bez.txt"), QStringLiteral("AA;1;1;Aach;1;\r\nBB;2;2;Bach;2;\r\n"));
 
-  ToolRun vkdrz(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VKDRZ_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-  }
+  ToolRun vkdrz(const QStringList& args) { return RunVkdrz(args, home); }
 
   QString log(const QString& name = QStringLiteral("t.VKDRZ"), const QString& extraLines = {}) {
     LogStore s;

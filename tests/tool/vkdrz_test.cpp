@@ -1,6 +1,7 @@
 #include "core/logfile.h"
 #include "support/fixtures.h"
 #include "support/goldencase.h"
+#include "support/toolrun.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -13,23 +14,7 @@ using namespace vk::test;
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  QByteArray out;
-  QString err;
-};
-
-ToolRun Vkdrz(const QStringList& args, const QString& dataHome = {}) {
-  QProcess p;
-  if (!dataHome.isEmpty()) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    p.setProcessEnvironment(env);
-  }
-  p.start(QStringLiteral(VKDRZ_PATH), args);
-  EXPECT_TRUE(p.waitForFinished(30000));
-  return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun Vkdrz(const QStringList& args, const QString& dataHome = {}) { return RunVkdrz(args, dataHome); }
 
 struct ToolTest : ::testing::Test {
   TempFolder dir;
