@@ -63,6 +63,15 @@ AcceptOutcome Uebernehmen(Session& s, const EntryValues& typed, LogGrid& grid, b
     }
   }
 
+  // A log another program changed is not written over: say so before the QSO
+  // is counted, painted or shown in the grid.
+  if (!s.store.Disk.stillOnDisk(s.store.FilePath)) {
+    s.prompter->message(LogChangedOnDiskText(s.store.FilePath), Icon::Warning, Buttons::Ok);
+    out.kind = AcceptOutcome::SaveCancelled;
+    out.focus = EntryField::Call;
+    return out;
+  }
+
   // The record, as it goes into the log.
   QsoRecord r;
   r.Call = call.toUpper().left(13);

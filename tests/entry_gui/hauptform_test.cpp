@@ -607,8 +607,17 @@ TEST_F(MainWindowTest, AQsoIsNotWrittenOverAChangeSomebodyElseMadeAndStaysInTheE
   home.write(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), changed);
 
   prompter.expect(LogChangedOnDiskText(path), Answer::Ok, Icon::Warning);
+  // While the box is open the grid and the score show nothing of the QSO.
+  int rowsWhileShown = -1;
+  float qsosWhileShown = -1;
+  prompter.onMessage = [&](const QString&) {
+    rowsWhileShown = form->gridView()->model()->rowCount();
+    qsosWhileShown = s.tally.ValidQsoCount;
+  };
   logQso(QStringLiteral("OE2XYZ"), QStringLiteral("WI"));
   prompter.verify();
+  EXPECT_EQ(rowsWhileShown, 1);
+  EXPECT_EQ(qsosWhileShown, 1);
   EXPECT_EQ(ReadBytes(path), changed);
   EXPECT_EQ(s.store.Records.size(), 1u);
   EXPECT_EQ(form->gridView()->model()->rowCount(), 1);

@@ -102,6 +102,8 @@ std::optional<ScriptedPrompter::Step> ScriptedPrompter::next(Kind kind, const QS
 Answer ScriptedPrompter::message(const QString& text, Icon icon, Buttons buttons, DefaultButton defaultButton,
                                  const QString& title) {
   shown.push_back({text, icon, buttons, defaultButton, title});
+  if (onMessage)
+    onMessage(text);
   auto s = next(Kind::Message, text);
   if (!s)
     return buttons == Buttons::Ok ? Answer::Ok : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -55,6 +56,9 @@ public:
   void setBusy(bool on) override { busyDepth += on ? 1 : -1; }
 
   std::vector<Shown> shown;
+  // Called with the text of every message box as it is shown, to look at the
+  // program's state while the box is open.
+  std::function<void(const QString&)> onMessage;
   // Filter, initial folder and title of every save-file dialog asked for.
   struct FileDialog {
     QString filter;
