@@ -168,6 +168,8 @@ private:
   void scrollToLastRow();
   void keepLastRowInView();
   void fitWidthToGrid();
+  // Centres the submission's message panel over the window.
+  void placeMessagePanel();
   void applyQslColour();
   void normaliseTypedTime();
   void resetWindowPositions();

@@ -222,6 +222,7 @@ void HauptForm::changeEvent(QEvent* event) {
 
 void HauptForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  placeMessagePanel();
   // In its normal state the window is as wide as the grid, whoever resized it
   // (without a window manager nothing else holds the size hints).
   if (windowState() == Qt::WindowNoState && width() != minimumWidth())
