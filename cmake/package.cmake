@@ -86,11 +86,20 @@ install(PROGRAMS packaging/velkakdrz DESTINATION ${CMAKE_INSTALL_BINDIR})
 # program does, and vkdrz-draw beside itself: both go into a folder VelkaKDRZ,
 # and bin/vkdrz links to it.
 install(TARGETS vkdrz vkdrz-draw RUNTIME DESTINATION ${VK_INSTALL_DIR}/VelkaKDRZ)
+# A Release build installs its programs without symbols (and without the
+# compiler's notes), as Debian ships them.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$" AND CMAKE_STRIP)
+  foreach(program ${VK_INSTALL_DIR}/VKDRZStarter ${VK_INSTALL_DIR}/VelkaKDRZ/vkdrz ${VK_INSTALL_DIR}/VelkaKDRZ/vkdrz-draw)
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                                          --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\"
+                                  COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/pkglink)
 file(CREATE_LINK ../${VK_INSTALL_DIR}/VelkaKDRZ/vkdrz ${CMAKE_BINARY_DIR}/pkglink/vkdrz SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/pkglink/vkdrz DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/debian/copyright ${VK_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/debian/copyright ${VK_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velkakdrz)
 install(FILES packaging/velkakdrz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/org.example.velkakdrz.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES packaging/velkakdrz.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -111,10 +120,9 @@ The user interface is German.
 
 The command velkakdrz puts the program into the user's data folder on the
 first start (and again after an upgrade of this package) and starts it;
-vkdrz does the same work on the command line.")
+vkdrz checks, exports, corrects and submits logs on the command line.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
