@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   services.automaticBackup = [](Session& s) { AutomaticBackup(s); };
   services.additionalBackup = [](Session& s) { AdditionalBackup(s); };
   services.openUrl = [](const QString& path) { OpenWithDesktop(path); };
+  services.hasPdfViewer = &HasPdfViewer;
 
   // Each subsystem's commands and windows, in the order their menus list them.
   std::vector<std::unique_ptr<MainWindowExtension>> extensions;

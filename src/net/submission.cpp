@@ -4,6 +4,7 @@
 #include "core/errorbox.h"
 #include "core/logfile.h"
 #include "core/logrows.h"
+#include "core/mailcontest.h"
 #include "core/networkcommand.h"
 #include "exchange/exportcommand.h"
 #include "net/cabrillocheck.h"
@@ -41,7 +42,7 @@ void RemoveFile(const QString& path) {
 // --- settings ---------------------------------------------------------------
 
 QString ServerSettings::DefaultLogServer() { return QStringLiteral("logserver.velkakdrz.example"); }
-QString ServerSettings::DefaultMailContest() { return QStringLiteral("contest@velkakdrz.example"); }
+QString ServerSettings::DefaultMailContest() { return vk::DefaultMailContest(); }
 QString ServerSettings::DefaultMailAuthor() { return QStringLiteral("autor@velkakdrz.example"); }
 QString ServerSettings::DefaultRulesPage() { return QStringLiteral("http://www.velkakdrz.example/regeln.html"); }
 
@@ -55,7 +56,7 @@ ServerSettings ServerSettings::Read(const SettingsFile& settings) {
       target = v;
   };
   read(QStringLiteral("LogServer"), s.logServer);
-  read(QStringLiteral("MailContest"), s.mailContest);
+  s.mailContest = MailContest(settings);
   read(QStringLiteral("MailAuthor"), s.mailAuthor);
   read(QStringLiteral("RegelnURL"), s.rulesPage);
   return s;

@@ -128,6 +128,16 @@ bool Updater::isProgramBuild(const QString& file) const {
   return file.toUpper() == (m_s.folders.programName + QStringLiteral(".BIN")).toUpper();
 }
 
+bool Updater::signedByAuthor(const QString& file, const QString& downloaded) const {
+  const QString signature = tmp(UpdateSignatureName(file));
+  QFile::remove(signature);
+  const bool valid = m_net.download(UpdateBaseUrl(m_server) + UpdateSignatureName(file), signature,
+                                    LimitedTo(kUpdateSignatureMaxBytes)) &&
+                     VerifyUpdateFile(downloaded, signature, publicKey);
+  QFile::remove(signature);
+  return valid;
+}
+
 Updater::CheckResult Updater::check() {
   const NetworkCommandScope running;
   Prompter& p = *m_s.prompter;
@@ -235,6 +245,14 @@ Updater::InstallResult Updater::install(const std::vector<bool>& ticked) {
     if (UpdateFileChecksum(temp, p) != e.checksum.toUpper()) {
       banner({});
       p.message(UpdateBadChecksumText(), Icon::Critical, Buttons::Ok);
+      return InstallResult::Stopped;
+    }
+    // The checksum comes over the same line as the file; only the author's
+    // signature shows that nobody on the way swapped both.
+    if (!signedByAuthor(file, temp)) {
+      QFile::remove(temp);
+      banner({});
+      p.message(UpdateBadSignatureText(file), Icon::Critical, Buttons::Ok);
       return InstallResult::Stopped;
     }
     // The version is recorded only when the file really is in the data folder:

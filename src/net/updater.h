@@ -3,6 +3,7 @@
 #include "net/updatedownload.h"
 #include "net/updatelist.h"
 #include "net/updatescript.h"
+#include "net/updatesignature.h"
 #include "session/session.h"
 
 #include <QChar>
@@ -24,6 +25,8 @@ QString UpdateBaseUrl(const QString& server);
 inline constexpr qint64 kUpdateSizeMargin = 64 * 1024;
 // The list itself has no size in it.
 inline constexpr qint64 kUpdateListMaxBytes = 1024 * 1024;
+// A signature is 64 bytes; anything much larger is not one.
+inline constexpr qint64 kUpdateSignatureMaxBytes = 1024;
 
 // The messages of the update window.
 QString UpdateServerUnreachableText();
@@ -89,6 +92,8 @@ public:
   // The running program's version number and process; tests change them.
   int programVersion;
   qint64 programPid;
+  // The key the files' signatures must verify against; tests use their own.
+  QByteArray publicKey = BuiltInUpdatePublicKey();
   // Writes and starts the replacement script; tests may replace it.
   std::function<bool(const ReplacementScript&)> replaceProgram;
 
@@ -96,6 +101,8 @@ private:
   void banner(const QString& text);
   QString tmp(const QString& file) const { return m_s.folders.tmpFolder + file; }
   bool isProgramBuild(const QString& file) const;
+  // Fetches the file's signature and checks the downloaded copy against it.
+  bool signedByAuthor(const QString& file, const QString& downloaded) const;
 
   Session& m_s;
   bool m_splash;

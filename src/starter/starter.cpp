@@ -11,6 +11,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vk {
@@ -71,7 +72,7 @@ bool Named(const QStringList& wanted, const QString& name) {
 } // namespace
 
 int ExtractFromCabinet(const QString& archivePath, const QString& folder, const QString& line,
-                       const QString& keepIfPresent) {
+                       const QStringList& keepIfPresent) {
   const QStringList wanted = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
   if (wanted.isEmpty())
     return 0;
@@ -96,8 +97,7 @@ int ExtractFromCabinet(const QString& archivePath, const QString& folder, const 
       continue;
     if (archive_entry_filetype(entry) != AE_IFREG)
       continue;
-    if (!keepIfPresent.isEmpty() && name.compare(keepIfPresent, Qt::CaseInsensitive) == 0 &&
-        QFileInfo::exists(folder + name))
+    if (Named(keepIfPresent, name) && QFileInfo::exists(folder + name))
       continue;
     const QByteArray local = QFile::encodeName(name);
     archive_entry_set_pathname(entry, local.constData());
@@ -120,12 +120,46 @@ int ExtractFromCabinet(const QString& archivePath, const QString& folder, const 
   return written;
 }
 
+namespace {
+const QString kStarterSection = QStringLiteral("STARTER");
+const QString kVersionKey = QStringLiteral("Version");
+} // namespace
+
+int UserCopyVersion(const SettingsFile& settings) {
+  if (!settings.exists())
+    return 0;
+  return std::max(settings.ReadNumber(QStringLiteral("VELKAKDRZ.EXE"), kVersionKey),
+                  settings.ReadNumber(kStarterSection, kVersionKey));
+}
+
+QStringList FilesToKeep(const SettingsFile& settings, int packageVersion) {
+  QStringList keep{QFileInfo(settings.path()).fileName()};
+  if (!settings.exists())
+    return keep;
+  const QString folder = QFileInfo(settings.path()).absolutePath();
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+    if (name.endsWith(QStringLiteral(".INI"), Qt::CaseInsensitive))
+      continue;
+    // The program file follows the copy's version as a whole, not its own record.
+    if (name.compare(QStringLiteral("VelkaKDRZ"), Qt::CaseInsensitive) == 0)
+      continue;
+    if (settings.ReadNumber(name.toUpper(), kVersionKey) > packageVersion)
+      keep << name;
+  }
+  return keep;
+}
+
 int RunStarter(const StarterPaths& paths, Prompter& prompter,
-               const std::function<bool(const QString& program, const QString& folder)>& startProgram) {
+               const std::function<bool(const QString& program, const QString& folder)>& startProgram,
+               int packageVersion) {
   const SettingsFile settings(paths.settingsFile(), prompter);
   int passes = 0;
+  // After an upgrade of the package the user's copy is older than the
+  // archive beside the starter: it is extracted once more over the copy.
+  bool upgrade = QFileInfo(paths.mainProgram()).isFile() && QFileInfo::exists(paths.fileList()) &&
+                 QFileInfo::exists(paths.archive()) && UserCopyVersion(settings) < packageVersion;
   for (;;) {
-    if (QFileInfo(paths.mainProgram()).isFile()) {
+    if (QFileInfo(paths.mainProgram()).isFile() && !upgrade) {
       settings.WriteText(QStringLiteral("STARTER"), QStringLiteral("Path"), paths.BenutzerPath);
       settings.WriteText(QStringLiteral("STARTER"), QStringLiteral("App"), paths.starterName);
       const bool started = RunStep(prompter, [&] {
@@ -140,6 +174,8 @@ int RunStarter(const StarterPaths& paths, Prompter& prompter,
       return 1;
     }
     ++passes;
+    upgrade = false;
+    const QStringList keep = FilesToKeep(settings, packageVersion);
     const bool extracted = RunStep(prompter, [&] {
       if (!QFileInfo::exists(paths.BenutzerPath) && !QDir().mkpath(paths.BenutzerPath))
         throw VkError(QStringLiteral("Der Ordner ") + paths.BenutzerPath +
@@ -153,8 +189,7 @@ int RunStarter(const StarterPaths& paths, Prompter& prompter,
       for (QByteArray l : bytes.split('\n')) {
         if (l.endsWith('\r'))
           l.chop(1);
-        ExtractFromCabinet(paths.archive(), paths.BenutzerPath, QString::fromLocal8Bit(l),
-                           QFileInfo(paths.settingsFile()).fileName());
+        ExtractFromCabinet(paths.archive(), paths.BenutzerPath, QString::fromLocal8Bit(l), keep);
       }
       // A cabinet keeps no execute permission.
       if (QFileInfo::exists(paths.mainProgram()))
@@ -163,6 +198,8 @@ int RunStarter(const StarterPaths& paths, Prompter& prompter,
     });
     if (!extracted)
       return 1;
+    if (QFileInfo(paths.mainProgram()).isFile())
+      settings.WriteText(kStarterSection, kVersionKey, VersionDigits(packageVersion));
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/datafolder.h"
 #include "core/prompter.h"
+#include "core/settingsfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,15 +31,29 @@ QString StarterFailedText();
 
 // Extracts the archive's entries named in `line` (names separated by ":",
 // compared without regard to case) into `folder`. Entries that would land
-// outside the folder (absolute paths, "..", links) are refused. An existing
-// settings file is kept. Returns the number of files written.
+// outside the folder (absolute paths, "..", links) are refused. Files named in
+// `keepIfPresent` (the settings file, data files updated beyond the package)
+// are kept when they exist. Returns the number of files written.
 int ExtractFromCabinet(const QString& archive, const QString& folder, const QString& line,
-                       const QString& keepIfPresent = {});
+                       const QStringList& keepIfPresent = {});
+
+// The version of the program copy in the per-user folder: the newer of what
+// the program recorded when it last ran ("VELKAKDRZ.EXE" "Version") and what
+// the starter extracted there ("STARTER" "Version"); 0 when neither is known.
+int UserCopyVersion(const SettingsFile& settings);
+
+// The files of the per-user folder that an extraction keeps: the settings file
+// when it exists, and every file whose update recorded a version newer than
+// the package's.
+QStringList FilesToKeep(const SettingsFile& settings, int packageVersion);
 
 // The starter's work: makes sure the main program is in the per-user folder
-// (extracting the archive, up to four passes), records the folders in the
-// settings file and starts the program. Returns the exit code (0: started).
+// (extracting the archive, up to four passes) and is not older than the
+// package (`packageVersion`: the starter and its archive are built together),
+// records the folders in the settings file and starts the program. Returns the
+// exit code (0: started).
 int RunStarter(const StarterPaths& paths, Prompter& prompter,
-               const std::function<bool(const QString& program, const QString& folder)>& startProgram);
+               const std::function<bool(const QString& program, const QString& folder)>& startProgram,
+               int packageVersion = ProgramVersionNumber());
 
 } // namespace vk

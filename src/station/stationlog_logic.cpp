@@ -107,11 +107,11 @@ QString RebreakText(const QStringList& displayedLines) {
   return text + QStringLiteral("\r\n");
 }
 
-QString EmergencyPowerText() {
+QString EmergencyPowerText(const QString& mailContest) {
   return QStringLiteral("Die Station wurde in beiden Contestperioden unabhängig vom öffentlichen Stromnetz betrieben. "
                         "Dies zählt +2 Multiplikatorpunkte.\n"
                         "Bei Notstrombetrieb sind Fotos der Anlage an ") +
-         kContestManagerEmail + QStringLiteral(" zu senden.");
+         mailContest + QStringLiteral(" zu senden.");
 }
 
 QString OverwriteLogQuestion(std::optional<int> qsos) {

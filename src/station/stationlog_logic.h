@@ -69,10 +69,9 @@ QString FilterCallText(const QString& text);
 // hard breaks), trailing CR LF pairs removed and one CR LF appended.
 QString RebreakText(const QStringList& displayedLines);
 
-// The explanatory text beside the emergency-power option.
-QString EmergencyPowerText();
-// The contest manager's address named in that text.
-inline const QString kContestManagerEmail = QStringLiteral("auswertung@kdrw-contest.example");
+// The explanatory text beside the emergency-power option; the photographs go to
+// the contest manager's address (`[SERVER] MailContest`).
+QString EmergencyPowerText(const QString& mailContest);
 
 // The question before a new log replaces an existing file of the same name:
 // "Datei existiert bereits! Überschreiben?", how many QSOs the file holds

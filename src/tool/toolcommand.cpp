@@ -66,6 +66,17 @@ int Usage() {
   return kExitUsage;
 }
 
+int Help() {
+  QString text = QStringLiteral("Aufruf: vkdrz BEFEHL ...\n\n");
+  for (const ToolCommand& c : ToolCommands())
+    text += QStringLiteral("  vkdrz ") + QString::fromUtf8(c.usage) + QLatin1Char('\n');
+  text += QStringLiteral("\nExit-Code 0: erledigt, 1: abgelehnt, 2: falscher Aufruf, fehlende Datei oder "
+                         "Schreibfehler.\nMehr in man vkdrz.\n");
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : kExitUsage;
+}
+
 DataFolder ToolFolders() {
   DataFolder f = DataFolder::Resolve(QCoreApplication::applicationFilePath());
   f.programName = QStringLiteral("VelkaKDRZ");

@@ -87,6 +87,8 @@ struct ToolRegistration {
 
 // Prints the usage of every command on stderr and returns kExitUsage.
 int Usage();
+// "vkdrz --help": the usage of every command, one a line, on stdout; kExitOk.
+int Help();
 // One line on stderr (UTF-8).
 void PrintErr(const QString& text);
 

@@ -117,3 +117,28 @@ TEST_F(ExtensionTest, TypingReachesTheExtensions) {
   ext.host->setEntryText(EntryField::District, QStringLiteral("WI"));
   EXPECT_EQ(form->fieldText(EntryField::District), QStringLiteral("WI"));
 }
+
+// F1 opens the manual with the desktop's PDF viewer; without one it says where
+// the manual lies instead of doing nothing visible.
+TEST_F(ExtensionTest, F1OpensTheManualOrSaysWhereItIsWithoutAViewer) {
+  home.write(QStringLiteral("VelkaKDRZ/VKDRZHilfe.pdf"), "%PDF-1.4\n%%EOF\n");
+  QStringList opened;
+  bool viewer = true;
+  services.openUrl = [&](const QString& path) { opened << path; };
+  services.hasPdfViewer = [&] { return viewer; };
+  startWith({});
+  QAction* help = form->menuAction(QStringLiteral("&Anleitung als pdf"));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+  help->trigger();
+  EXPECT_EQ(opened, QStringList{s.folders.helpFile()});
+
+  viewer = false;
+  prompter.expect(QStringLiteral("Die Anleitung kann nicht angezeigt werden: Es ist kein Programm zum Anzeigen von "
+                                 "PDF-Dateien eingerichtet.\n\nDie Anleitung liegt in:\n") +
+                      s.folders.helpFile(),
+                  Answer::Ok, Icon::Information, Buttons::Ok);
+  help->trigger();
+  EXPECT_TRUE(prompter.allShown());
+  EXPECT_EQ(opened.size(), 1);
+}

@@ -95,3 +95,19 @@ TEST_F(LogPrintTest, ManyQsosGivePagesWithHeadersInTheGridsOrder) {
   EXPECT_TRUE(printed[298].contains(QStringLiteral("0  Dupe  AM  OE0AAA")));
   EXPECT_TRUE(printed[297].contains(QStringLiteral("0        AM  OE0AAA")));
 }
+
+// Without a PDF viewer the message says where the PDF was written, and does not
+// promise to open it.
+TEST_F(LogPrintTest, WithoutAPdfViewerTheMessageNamesTheFile) {
+  fill(3);
+  const QString pdf = s.folders.tmpFolder + QStringLiteral("OE3XYZ.pdf");
+  ls.prompter.expect(kQuestion, Answer::Ok)
+      .expect(QStringLiteral("Es ist kein Drucker eingerichtet.\n\nDer Ausdruck wurde als PDF-Datei gespeichert:\n") +
+                  pdf +
+                  QStringLiteral("\n\nEs ist kein Programm zum Anzeigen von PDF-Dateien eingerichtet. Die Datei kann "
+                                 "mit einem PDF-Anzeigeprogramm geöffnet, gedruckt oder versendet werden."),
+              Answer::Ok, Icon::Information, Buttons::Ok);
+  EXPECT_EQ(LogDrucken(s, FileOrder(s.store), OpenFileFn{}), PrintOutcome::SavedAsPdf);
+  EXPECT_TRUE(ls.prompter.allShown());
+  EXPECT_TRUE(IsWholePdf(ReadBytes(pdf)));
+}

@@ -1,5 +1,6 @@
 #include "net/updater.h"
 #include "support/logsession.h"
+#include "support/signingkey.h"
 #include "support/testhttpserver.h"
 
 #include <QCryptographicHash>
@@ -23,10 +24,12 @@ QString Md5(const QByteArray& b) {
   return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex());
 }
 
-// The update server: files published with their list line.
+// The update server: files published with their list line and signed with the
+// test's own key, which the updaters trust.
 struct UpdateTest : ::testing::Test {
   LogSession t;
   TestHttpServer server;
+  SigningKey key;
   QByteArray list = "; VelkaKDRZ Updates\r\n";
   std::vector<ReplacementScript> scripts;
 
@@ -38,6 +41,7 @@ struct UpdateTest : ::testing::Test {
   void publish(const QString& name, const QByteArray& bytes, int version, std::optional<int> size = {},
                std::optional<QString> checksum = {}) {
     server.serve(kPath + name.trimmed(), bytes);
+    server.serve(kPath + name.trimmed() + QStringLiteral(".sig"), key.sign(bytes));
     list += (name + QStringLiteral("|%1|24042026|%2|%3|neu\r\n")
                         .arg(version, 7, 10, QLatin1Char('0'))
                         .arg(size.value_or(int(bytes.size())))
@@ -48,6 +52,7 @@ struct UpdateTest : ::testing::Test {
   Updater updater(bool splash = false) {
     Updater u(t.session, splash);
     u.programVersion = 100000;
+    u.publicKey = key.publicKey();
     u.replaceProgram = [this](const ReplacementScript& s) {
       scripts.push_back(s);
       return true;
@@ -252,6 +257,127 @@ TEST_F(UpdateTest, ANewerProgramBuildIsPutInPlaceByTheScriptAndEndsTheProgram) {
   ASSERT_EQ(next.check(), Updater::CheckResult::Offered);
   ASSERT_EQ(next.offers().size(), 1u);
   EXPECT_EQ(next.entries()[size_t(next.offers()[0])].file(), "bez_koord.txt");
+}
+
+// Someone on the way hands out other bytes with a list whose size and checksum
+// fit them: only the signature tells. Nothing of a refused file is written.
+TEST_F(UpdateTest, FilesWithoutTheAuthorsSignatureAreRefusedAndNothingIsWritten) {
+  const QByteArray genuine = "#!/bin/sh\necho echt\n";
+  const QByteArray forged = "#!/bin/sh\necho boese\n";
+  const SigningKey other;
+  struct Case {
+    const char* what;
+    QString file;
+    std::function<void(const QString& path)> tamper; // on the server, after publishing `forged`
+  };
+  const Case cases[] = {
+      {"forged program, genuine file's signature", QStringLiteral("VelkaKDRZ.BIN"),
+       [&](const QString& p) { server.serve(p + ".sig", key.sign(genuine)); }},
+      {"program without signature", QStringLiteral("VelkaKDRZ.BIN"),
+       [&](const QString& p) { server.serve(p + ".sig", {}); }},
+      {"program signed with another key", QStringLiteral("VelkaKDRZ.BIN"),
+       [&](const QString& p) { server.serve(p + ".sig", other.sign(forged)); }},
+      {"signature of another file", QStringLiteral("VelkaKDRZ.BIN"),
+       [&](const QString& p) { server.serve(p + ".sig", key.sign("Info neu\r\n")); }},
+      {"signature cut short", QStringLiteral("VelkaKDRZ.BIN"),
+       [&](const QString& p) { server.serve(p + ".sig", key.sign(forged).left(63)); }},
+      {"forged district file", QStringLiteral("bez_koord.txt"),
+       [&](const QString& p) { server.serve(p + ".sig", key.sign("AM;1;2;Amstetten;3;\r\n")); }},
+      {"forged map", QStringLiteral("BZ_Karte.gif"),
+       [&](const QString& p) { server.serve(p + ".sig", other.sign(forged)); }},
+      {"Info.txt without signature", QStringLiteral("Info.txt"),
+       [&](const QString& p) { server.serve(p + ".sig", {}); }},
+  };
+  t.dir.write(QStringLiteral("home/VelkaKDRZ/Info.txt"), "alt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list = "";
+    publish(QStringLiteral("OeCallList.txt"), "OE1AAA\r\n", 100003); // a good file before it
+    publish(c.file, forged, 100003);
+    c.tamper(kPath + c.file);
+    Updater u = updater();
+    expectOffered();
+    ASSERT_EQ(u.check(), Updater::CheckResult::Offered);
+    t.prompter.expect(UpdateBadSignatureText(c.file), Answer::Ok, Icon::Critical, Buttons::Ok);
+    EXPECT_EQ(u.install({true, true}), Updater::InstallResult::Stopped);
+    EXPECT_TRUE(t.prompter.allShown());
+
+    EXPECT_EQ(version("OeCallList.txt"), "100003");
+    EXPECT_EQ(version(c.file), "");
+    EXPECT_EQ(ReadBytes(data("Info.txt")), "alt");
+    EXPECT_FALSE(QFileInfo::exists(data(c.file)) && c.file != QStringLiteral("Info.txt"));
+    EXPECT_TRUE(QDir(t.session.folders.tmpFolder).isEmpty())
+        << QDir(t.session.folders.tmpFolder).entryList().join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data("VelkaKDRZ.bin.sh")));
+    EXPECT_TRUE(scripts.empty());
+    t.setSetting(QStringLiteral("OECALLLIST.TXT"), QStringLiteral("Version"), QStringLiteral("0"));
+  }
+}
+
+TEST_F(UpdateTest, AGenuineProgramBuildSignedByTheAuthorIsInstalled) {
+  publish(QStringLiteral("VelkaKDRZ.BIN"), "#!/bin/sh\necho neu\n", 100001);
+  Updater u = updater();
+  expectOffered();
+  ASSERT_EQ(u.check(), Updater::CheckResult::Offered);
+  t.prompter.expect(UpdateMustRestartText(), Answer::Ok, Icon::Information, Buttons::Ok);
+  EXPECT_EQ(u.install({true}), Updater::InstallResult::EndProgram);
+  EXPECT_EQ(ReadBytes(data("VelkaKDRZ.BIN")), "#!/bin/sh\necho neu\n");
+  EXPECT_EQ(scripts.size(), 1u);
+  // The signature was fetched from beside the file and is not left behind.
+  bool fetched = false;
+  for (const QByteArray& r : server.requests())
+    fetched = fetched || r.startsWith("GET " + kPath.toLatin1() + "VelkaKDRZ.BIN.sig ");
+  EXPECT_TRUE(fetched);
+  EXPECT_FALSE(QFileInfo::exists(t.session.folders.tmpFolder + "VelkaKDRZ.BIN.sig"));
+}
+
+TEST(UpdateSignature, TheBuiltInKeyIsAKeyAndVerifiesOnlyItsOwnSignatures) {
+  EXPECT_EQ(BuiltInUpdatePublicKey().size(), kUpdatePublicKeyBytes);
+  const SigningKey key;
+  const QByteArray sig = key.sign("Daten");
+  EXPECT_TRUE(VerifyUpdateSignature("Daten", sig, key.publicKey()));
+  EXPECT_FALSE(VerifyUpdateSignature("Daten", sig, BuiltInUpdatePublicKey()));
+  EXPECT_FALSE(VerifyUpdateSignature("Daten!", sig, key.publicKey()));
+  EXPECT_FALSE(VerifyUpdateSignature("Daten", sig + "x", key.publicKey()));
+  EXPECT_FALSE(VerifyUpdateSignature("Daten", sig, key.publicKey().left(31)));
+  EXPECT_FALSE(VerifyUpdateSignature("Daten", QByteArray(64, '\0'), key.publicKey()));
+}
+
+// The author's tool signs with a key made by openssl; the program accepts what
+// it signed, under that key only.
+TEST(UpdateSignature, SignUpdateSignsAFolderTheProgramAccepts) {
+  TempFolder dir;
+  const QString keyFile = dir.path(QStringLiteral("key.pem"));
+  const QString tool = QStringLiteral(VK_SOURCE_DIR "/packaging/sign-update");
+  QProcess p;
+  p.start(tool, {QStringLiteral("--new-key"), keyFile});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  // The printed public key, as the bytes of the constant in the code.
+  QByteArray pub;
+  for (const QByteArray& b : p.readAllStandardOutput().trimmed().split('\n').last().split(','))
+    if (const QByteArray h = b.trimmed(); h.startsWith("0x"))
+      pub += char(h.mid(2).toInt(nullptr, 16));
+  ASSERT_EQ(pub.size(), kUpdatePublicKeyBytes);
+
+  QDir().mkpath(dir.path(QStringLiteral("upd")));
+  dir.write(QStringLiteral("upd/VelkaKDRZ.BIN"), QByteArray(300000, 'b'));
+  dir.write(QStringLiteral("upd/Info.txt"), "Info\r\n");
+  p.start(tool, {QStringLiteral("-k"), keyFile, dir.path(QStringLiteral("upd"))});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  for (const char* f : {"upd/VelkaKDRZ.BIN", "upd/Info.txt"}) {
+    const QString file = dir.path(QString::fromLatin1(f));
+    EXPECT_TRUE(VerifyUpdateFile(file, file + ".sig", pub)) << f;
+    EXPECT_FALSE(VerifyUpdateFile(file, file + ".sig", BuiltInUpdatePublicKey())) << f;
+  }
+  EXPECT_FALSE(VerifyUpdateFile(dir.path(QStringLiteral("upd/Info.txt")),
+                                dir.path(QStringLiteral("upd/VelkaKDRZ.BIN.sig")), pub));
+
+  // A key inside the repository is refused.
+  p.start(tool, {QStringLiteral("-k"), QStringLiteral(VK_SOURCE_DIR "/README.md"), dir.path(QStringLiteral("upd"))});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 2);
 }
 
 TEST_F(UpdateTest, CheckFailuresInListAndSplashMode) {

@@ -46,6 +46,53 @@ struct NetExtensionTest : MainWindowFixture {
 
 } // namespace
 
+// While the upload runs, the status panel is a red box over the middle of the
+// window; the grid keeps its size beneath it.
+TEST_F(NetExtensionTest, TheStatusPanelIsARedBoxInTheMiddleOverTheGrid) {
+  start();
+  QWidget* grid = form->findChild<QWidget*>(QStringLiteral("MSFlexGrid1"));
+  ASSERT_NE(grid, nullptr);
+  QCoreApplication::processEvents();
+  const QRect gridBefore = grid->geometry();
+  server.setHang(true);
+  struct Seen {
+    bool visible = false;
+    QRect panel, window, grid;
+    QString text;
+    QColor colour;
+  } seen;
+  QTimer probe;
+  probe.setInterval(50);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (seen.visible || !panel()->isVisible() || !panel()->findChild<QLabel*>()->text().startsWith("LOG"))
+      return;
+    seen.visible = true;
+    seen.panel = QRect(panel()->mapTo(form.get(), QPoint(0, 0)), panel()->size());
+    seen.window = form->rect();
+    seen.grid = grid->geometry();
+    seen.text = panel()->findChild<QLabel*>()->text();
+    seen.colour = panel()->grab().toImage().pixelColor(3, 3);
+  });
+  probe.start();
+  prompter.expect(kAsk, Answer::Yes);
+  prompter.expectContaining(QStringLiteral("Das Hochladen des Logs ist fehlgeschlagen."), Answer::No);
+  form->menuAction(QStringLiteral("Aktuelles Log ein&senden"))->trigger();
+  server.setHang(false);
+  ASSERT_TRUE(seen.visible);
+  EXPECT_EQ(seen.text, QStringLiteral("LOG-Hochladen..."));
+  // (The panel in the layout took its height from the grid.)
+  EXPECT_EQ(seen.grid.width(), gridBefore.width());
+  EXPECT_NEAR(seen.grid.height(), gridBefore.height(), 2);
+  EXPECT_NEAR(seen.panel.center().x(), seen.window.center().x(), 2);
+  EXPECT_NEAR(seen.panel.center().y(), seen.window.center().y(), seen.window.height() / 6);
+  EXPECT_LT(seen.panel.width(), seen.window.width());
+  EXPECT_GE(seen.panel.height(), 40);
+  EXPECT_GT(seen.colour.red(), 100);
+  EXPECT_LT(seen.colour.green(), 60);
+  EXPECT_FALSE(panel()->isVisible());
+  form->close();
+}
+
 TEST_F(NetExtensionTest, MenuCommandsRunTheSubmission) {
   start();
   prompter.expect(kAsk, Answer::Yes);

@@ -1,11 +1,14 @@
 #include "net/ui/update.h"
 #include "support/logsession.h"
+#include "support/signingkey.h"
 #include "support/testhttpserver.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,10 +24,14 @@ const QString kPath = QStringLiteral("/export/nmvrk/download/KDRZ/velkakdrz/");
 struct UpdateWindowTest : ::testing::Test {
   LogSession t;
   TestHttpServer server;
+  SigningKey key;
 
   void SetUp() override { t.setSetting(QStringLiteral("SERVER"), QStringLiteral("UpdateServer"), server.host()); }
   void publish(const QByteArray& list) { server.serve(kPath + QStringLiteral("VKDRZUpd.txt"), list); }
-  void serve(const QString& name, const QByteArray& bytes) { server.serve(kPath + name, bytes); }
+  void serve(const QString& name, const QByteArray& bytes) {
+    server.serve(kPath + name, bytes);
+    server.serve(kPath + name + QStringLiteral(".sig"), key.sign(bytes));
+  }
   static QByteArray Line(const char* name, const QByteArray& bytes, const char* info) {
     return QByteArray(name) + "|0100003|24042026|" + QByteArray::number(bytes.size()) + "|" +
            QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() + "|" + info + "\r\n";
@@ -39,6 +46,7 @@ TEST_F(UpdateWindowTest, OffersNewerFilesAsTickedBoxesAndInstallsTheTickedOnes) 
   publish("; Liste\r\n" + Line("Info.txt", "Info neu", "Text") + Line("bez_koord.txt", "Bezirke neu", "Daten"));
 
   Update w(t.session, false);
+  w.updater().publicKey = key.publicKey();
   QSignalSpy finished(&w, &QDialog::finished);
   t.prompter.expect(UpdatesAvailableText(), Answer::Ok, Icon::Information, Buttons::Ok);
   w.show();
@@ -101,5 +109,35 @@ TEST_F(UpdateWindowTest, AFailedListDownloadLeavesTheWindowOpenForAnotherTry) {
   QTest::mouseClick(w.checkButton(), Qt::LeftButton);
   EXPECT_EQ(w.boxes().size(), 1u);
   EXPECT_TRUE(w.installButton()->isEnabled());
+  w.close();
+}
+
+// A long info text is broken within the list's width: every box fits the list,
+// the list scrolls down instead, and no word of the text is lost.
+TEST_F(UpdateWindowTest, ALongInfoTextIsWrappedWithinTheList) {
+  QByteArray info;
+  while (info.size() < 5000)
+    info += "Neue Bezirksgrenzen und Korrekturen ";
+  info += QByteArray(300, 'x'); // a word longer than the list is wide
+  serve(QStringLiteral("Info.txt"), "Info neu");
+  publish(Line("Info.txt", "Info neu", info.constData()));
+  Update w(t.session, false);
+  t.prompter.expect(UpdatesAvailableText(), Answer::Ok);
+  w.show();
+  QTRY_VERIFY(t.prompter.allShown());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.boxes().size(), 1u);
+  QCheckBox* box = w.boxes()[0];
+  auto* scroll = w.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const int listWidth = scroll->viewport()->width();
+  EXPECT_LE(box->sizeHint().width(), listWidth);
+  EXPECT_LE(box->mapTo(scroll->viewport(), QPoint(box->width(), 0)).x(), listWidth);
+  EXPECT_GT(box->text().count(QLatin1Char('\n')), 20);
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  QString shown = box->text();
+  shown.remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+  EXPECT_TRUE(shown.endsWith(QString::fromLatin1(info).remove(QLatin1Char(' '))));
   w.close();
 }

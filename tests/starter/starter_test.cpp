@@ -1,4 +1,5 @@
 #include "core/codepage.h"
+#include "core/datafolder.h"
 #include "support/fixtures.h"
 
 #include <QDeadlineTimer>
@@ -107,25 +108,83 @@ TEST_F(StarterTest, FirstStartExtractsEveryListedFileRecordsTheFoldersAndStartsT
   EXPECT_TRUE(QFileInfo::exists(user + QStringLiteral("bez_koord.txt")));
   EXPECT_FALSE(QFileInfo::exists(user + QStringLiteral("Nicht.txt")));
   // The keys go into the program's own settings file, not a second one.
-  EXPECT_EQ(settings(), QStringLiteral("[STARTER]\r\nPath=") + user + QStringLiteral("\r\nApp=VKDRZStarter\r\n"));
+  // The version of the package it came from is recorded with them.
+  EXPECT_EQ(settings(), QStringLiteral("[STARTER]\r\nVersion=") + vk::VersionDigits(vk::ProgramVersionNumber()) +
+                            QStringLiteral("\r\nPath=") + user + QStringLiteral("\r\nApp=VKDRZStarter\r\n"));
   EXPECT_EQ(QDir(user).entryList({QStringLiteral("*.ini"), QStringLiteral("*.INI")}, QDir::Files),
             QStringList{QStringLiteral("VelkaKDRZ.INI")});
 }
 
 TEST_F(StarterTest, SecondStartExtractsNothingAndKeepsTheSettings) {
-  QDir().mkpath(user);
-  dir.write(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ"), standIn());
-  QFile::setPermissions(user + QStringLiteral("VelkaKDRZ"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  dir.write(QStringLiteral("home/VelkaKDRZ/Info.txt"), "installed");
-  dir.write(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), "[EINSTELLUNGEN]\r\nBand=1\r\n");
-  makeCabinet({{QStringLiteral("VelkaKDRZ"), "#!/bin/sh\n"}, {QStringLiteral("Info.txt"), "newer"}});
-  writeFileList("VelkaKDRZ\r\nInfo.txt\r\n");
+  // The copy is as new as the package, or newer (an update from the server).
+  for (const int ran : {vk::ProgramVersionNumber(), vk::ProgramVersionNumber() + 7}) {
+    SCOPED_TRACE(ran);
+    QDir().mkpath(user);
+    dir.write(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ"), standIn());
+    QFile::setPermissions(user + QStringLiteral("VelkaKDRZ"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    dir.write(QStringLiteral("home/VelkaKDRZ/Info.txt"), "installed");
+    const QByteArray ini =
+        "[EINSTELLUNGEN]\r\nBand=1\r\n[VELKAKDRZ.EXE]\r\nVersion=" + vk::VersionDigits(ran).toLatin1() + "\r\n";
+    dir.write(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), ini);
+    makeCabinet({{QStringLiteral("VelkaKDRZ"), "#!/bin/sh\n"}, {QStringLiteral("Info.txt"), "newer"}});
+    writeFileList("VelkaKDRZ\r\nInfo.txt\r\n");
 
-  ASSERT_EQ(runStarter(), 0) << errors.toStdString();
-  ASSERT_TRUE(programStarted());
-  EXPECT_EQ(ReadBytes(user + QStringLiteral("Info.txt")), "installed");
-  EXPECT_EQ(settings(), QStringLiteral("[EINSTELLUNGEN]\r\nBand=1\r\n[STARTER]\r\nPath=") + user +
-                            QStringLiteral("\r\nApp=VKDRZStarter\r\n"));
+    ASSERT_EQ(runStarter(), 0) << errors.toStdString();
+    ASSERT_TRUE(programStarted());
+    EXPECT_EQ(ReadBytes(user + QStringLiteral("Info.txt")), "installed");
+    EXPECT_EQ(settings(), QString::fromLatin1(ini) + QStringLiteral("[STARTER]\r\nPath=") + user +
+                              QStringLiteral("\r\nApp=VKDRZStarter\r\n"));
+    QFile::remove(marker);
+  }
+}
+
+// After an upgrade of the package, a copy that an older package put into the
+// per-user folder is replaced; the settings, the logs, the backups and a data
+// file the update brought beyond the package stay.
+TEST_F(StarterTest, AnOlderCopyIsExtractedAgainAndTheOperatorsFilesStay) {
+  const int package = vk::ProgramVersionNumber();
+  for (const char* older :
+       std::initializer_list<const char*>{"[VELKAKDRZ.EXE]\r\nVersion=", "[STARTER]\r\nVersion=", nullptr}) {
+    SCOPED_TRACE(older ? older : "no version recorded");
+    QDir(user).removeRecursively();
+    for (const char* sub : {"Logs", "Sicherung"})
+      QDir().mkpath(user + QLatin1String(sub));
+    dir.write(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ"), "#!/bin/sh\necho alt\n");
+    dir.write(QStringLiteral("home/VelkaKDRZ/Info.txt"), "alte Info");
+    dir.write(QStringLiteral("home/VelkaKDRZ/bez_koord.txt"), "vom Update");
+    dir.write(QStringLiteral("home/VelkaKDRZ/Logs/mein.VKDRZ"), "QSOs");
+    dir.write(QStringLiteral("home/VelkaKDRZ/Sicherung/mein.VKDRZ"), "Sicherung");
+    QByteArray ini =
+        "[EINSTELLUNGEN]\r\nBand=1\r\n[BEZ_KOORD.TXT]\r\nVersion=" + vk::VersionDigits(package + 1).toLatin1() +
+        "\r\n[INFO.TXT]\r\nVersion=" + vk::VersionDigits(package - 1).toLatin1() + "\r\n";
+    if (older)
+      ini += older + vk::VersionDigits(package - 1).toLatin1() + "\r\n";
+    dir.write(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), ini);
+    makeCabinet({{QStringLiteral("VelkaKDRZ"), standIn()},
+                 {QStringLiteral("Info.txt"), "neue Info"},
+                 {QStringLiteral("bez_koord.txt"), "aus dem Paket"},
+                 {QStringLiteral("VelkaKDRZ.INI"), "[EINSTELLUNGEN]\r\nBand=0\r\n"}});
+    writeFileList("VelkaKDRZ\r\nInfo.txt\r\nbez_koord.txt\r\nVelkaKDRZ.INI\r\n");
+
+    ASSERT_EQ(runStarter(), 0) << errors.toStdString();
+    ASSERT_TRUE(programStarted()); // the new copy ran: the old one only echoes
+    EXPECT_EQ(ReadBytes(user + QStringLiteral("VelkaKDRZ")), standIn());
+    EXPECT_TRUE(QFileInfo(user + QStringLiteral("VelkaKDRZ")).isExecutable());
+    EXPECT_EQ(ReadBytes(user + QStringLiteral("Info.txt")), "neue Info");
+    EXPECT_EQ(ReadBytes(user + QStringLiteral("bez_koord.txt")), "vom Update");
+    EXPECT_EQ(ReadBytes(user + QStringLiteral("Logs/mein.VKDRZ")), "QSOs");
+    EXPECT_EQ(ReadBytes(user + QStringLiteral("Sicherung/mein.VKDRZ")), "Sicherung");
+    EXPECT_TRUE(settings().startsWith(QStringLiteral("[EINSTELLUNGEN]\r\nBand=1\r\n")));
+    EXPECT_TRUE(settings().contains(QStringLiteral("[STARTER]\r\nVersion=") + vk::VersionDigits(package)));
+    QFile::remove(marker);
+
+    // The next start finds the copy up to date and extracts nothing.
+    dir.write(QStringLiteral("home/VelkaKDRZ/Info.txt"), "bearbeitet");
+    ASSERT_EQ(runStarter(), 0) << errors.toStdString();
+    ASSERT_TRUE(programStarted());
+    EXPECT_EQ(ReadBytes(user + QStringLiteral("Info.txt")), "bearbeitet");
+    QFile::remove(marker);
+  }
 }
 
 TEST_F(StarterTest, MissingArchiveOrFileListGivesTheMessageWithoutCreatingTheFolder) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -92,6 +93,23 @@ TEST_F(StationWindowTest, CallFieldsTakeOnlyCallsignCharacters) {
   EXPECT_EQ(child<QComboBox>("Combo5")->currentText(), QStringLiteral("OE9/P"));
   type("Text3", "jn88ef12");
   EXPECT_EQ(child<QLineEdit>("Text3")->text(), QStringLiteral("JN88EF"));
+}
+
+// The photographs of an emergency-power station go to the address the
+// submission's messages name too.
+TEST_F(StationWindowTest, TheEmergencyPowerTextNamesTheContestAddressOfTheSettings) {
+  open(StationLogMode::NewLog);
+  EXPECT_TRUE(child<QLabel>("EmergencyText")
+                  ->text()
+                  .endsWith(QStringLiteral("Fotos der Anlage an contest@velkakdrz.example zu senden.")));
+  w.reset();
+  t.setSetting(QStringLiteral("SERVER"), QStringLiteral("MailContest"), QStringLiteral("np@kdrw.example"));
+  open(StationLogMode::NewLog);
+  EXPECT_EQ(
+      child<QLabel>("EmergencyText")->text(),
+      QStringLiteral("Die Station wurde in beiden Contestperioden unabhängig vom öffentlichen Stromnetz betrieben. "
+                     "Dies zählt +2 Multiplikatorpunkte.\nBei Notstrombetrieb sind Fotos der Anlage an "
+                     "np@kdrw.example zu senden."));
 }
 
 TEST_F(StationWindowTest, ExamDateFrameOnlyForNewcomer) {

@@ -31,6 +31,31 @@ struct ToolTest : ::testing::Test {
 
 } // namespace
 
+// --help lists every command on stdout; the manual page describes each one,
+// so neither falls behind the other.
+TEST(ToolHelp, HelpListsEveryCommandAndTheManualPageDescribesEach) {
+  const ToolRun r = Vkdrz({"--help"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty());
+  const QString man = QString::fromUtf8(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/docs/man/vkdrz.1")));
+  QStringList commands;
+  for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
+    if (line.startsWith(QStringLiteral("  vkdrz ")))
+      commands << line.mid(8).section(QLatin1Char(' '), 0, 0);
+  EXPECT_EQ(commands.size(), 18) << commands.join(' ').toStdString();
+  for (const QString& c : commands) {
+    QString roff = c;
+    roff.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    EXPECT_TRUE(man.contains(QStringLiteral("\n.B ") + roff + QLatin1Char(' ')) ||
+                man.contains(QStringLiteral("\n.B ") + roff + QLatin1Char('\n')))
+        << "vkdrz(1) lacks " << c.toStdString();
+  }
+  // A wrong call still says how to call it, on stderr, with exit 2.
+  const ToolRun wrong = Vkdrz({"--hilfe"});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("Aufruf: vkdrz")));
+}
+
 TEST_F(ToolTest, ScorePrintsEveryFigure) {
   const QString path = log({Qso("OE1AAA", 80, "AA", "05:10:00"), Qso("OE1AAA", 80, "AA", "05:20:00", "CW", 1),
                             Qso("OEXAB", 80, "BB", "14:00:00", "SSB"), Qso("OE2BBB", 40, "BB", "06:00:00", "SSB")});

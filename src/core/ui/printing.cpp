@@ -74,11 +74,15 @@ void WritePdf(const QString& path, const PrintSetup& setup, const PaintPagesFn& 
 
 bool IsWholePdf(const QByteArray& bytes) { return bytes.startsWith("%PDF-") && bytes.right(64).contains("%%EOF"); }
 
-QString SavedAsPdfText(const QString& path) {
-  return QStringLiteral("Es ist kein Drucker eingerichtet.\n\nDer Ausdruck wurde als PDF-Datei gespeichert:\n") +
-         QDir::toNativeSeparators(path) +
-         QStringLiteral("\n\nDie Datei wird jetzt mit dem PDF-Anzeigeprogramm geöffnet und kann von dort gedruckt "
-                        "oder versendet werden.");
+QString SavedAsPdfText(const QString& path, bool opening) {
+  const QString saved =
+      QStringLiteral("Es ist kein Drucker eingerichtet.\n\nDer Ausdruck wurde als PDF-Datei gespeichert:\n") +
+      QDir::toNativeSeparators(path);
+  if (!opening)
+    return saved + QStringLiteral("\n\nEs ist kein Programm zum Anzeigen von PDF-Dateien eingerichtet. Die Datei "
+                                  "kann mit einem PDF-Anzeigeprogramm geöffnet, gedruckt oder versendet werden.");
+  return saved + QStringLiteral("\n\nDie Datei wird jetzt mit dem PDF-Anzeigeprogramm geöffnet und kann von dort "
+                                "gedruckt oder versendet werden.");
 }
 
 PrintOutcome PrintPages(Prompter& prompter, const QString& tmpFolder, const PrintSetup& setup,
@@ -98,7 +102,7 @@ PrintOutcome PrintPages(Prompter& prompter, const QString& tmpFolder, const Prin
   });
   if (!done)
     return PrintOutcome::Cancelled;
-  prompter.message(SavedAsPdfText(path), Icon::Information, Buttons::Ok);
+  prompter.message(SavedAsPdfText(path, bool(open)), Icon::Information, Buttons::Ok);
   if (open)
     open(path);
   return PrintOutcome::SavedAsPdf;

@@ -42,13 +42,15 @@ enum class PrintOutcome {
 
 // Prints on the default printer without a dialog. With no printer installed
 // the same pages go to "<name>.pdf" in tmpFolder, the user is told so and the
-// file is opened with the desktop's viewer. Errors show the common error box;
-// Retry prints again, Cancel ends (a started job is abandoned).
+// file is opened with `open`, the desktop's viewer; with no viewer (an empty
+// `open`) the message says where the file is. Errors show the common error
+// box; Retry prints again, Cancel ends (a started job is abandoned).
 PrintOutcome PrintPages(Prompter& prompter, const QString& tmpFolder, const PrintSetup& setup,
                         const PaintPagesFn& paint, const OpenFileFn& open);
 
-// The message after a document went to a PDF instead of a printer.
-QString SavedAsPdfText(const QString& path);
+// The message after a document went to a PDF instead of a printer, which is
+// opened now, or not (`opening`: there is no PDF viewer).
+QString SavedAsPdfText(const QString& path, bool opening);
 
 // Device pixels per millimetre of a painter's device.
 double DotsPerMm(const QPainter& painter);

@@ -328,21 +328,26 @@ void HauptForm::buildWidgets() {
   bottomLayout->addWidget(m_frame);
   outer->addWidget(bottom);
 
-  // The hidden message panel of the log submission.
+  // The hidden message panel of the log submission: a red box with large text
+  // that lies over the middle of the window (outside the layout, so the grid
+  // keeps its size while it shows).
   m_messagePanel = new QWidget(central);
   m_messagePanel->setObjectName(QStringLiteral("Picture10"));
   auto* messageLayout = new QHBoxLayout(m_messagePanel);
+  messageLayout->setContentsMargins(20, 16, 20, 16);
   m_messageLabel = new QLabel(m_messagePanel);
   m_messageLabel->setObjectName(QStringLiteral("Label22"));
   m_messageLabel->setAlignment(Qt::AlignCenter);
   QFont messageFont = font;
+  messageFont.setPointSize(20);
   messageFont.setBold(true);
   m_messageLabel->setFont(messageFont);
   m_messagePanel->setAutoFillBackground(true);
-  m_messagePanel->setStyleSheet(QStringLiteral("background-color: rgb(255,0,0); color: white;"));
+  m_messagePanel->setStyleSheet(
+      QStringLiteral("#Picture10 { background-color: rgb(255,0,0); border: 2px solid rgb(128,0,0); } "
+                     "#Label22 { color: white; background-color: rgb(255,0,0); }"));
   messageLayout->addWidget(m_messageLabel);
   m_messagePanel->hide();
-  outer->addWidget(m_messagePanel);
 
   setCentralWidget(central);
 
@@ -364,6 +369,15 @@ void HauptForm::buildWidgets() {
 
   resize(FromTwips(10248), FromTwips(4704));
   fitWidthToGrid();
+}
+
+void HauptForm::placeMessagePanel() {
+  const QWidget* area = centralWidget();
+  const QSize text = m_messageLabel->sizeHint();
+  const int w = std::min(area->width() - 40, std::max(area->width() / 2, text.width() + 60));
+  const int h = text.height() + 40;
+  m_messagePanel->setGeometry((area->width() - w) / 2, (area->height() - h) / 2, w, h);
+  m_messagePanel->raise();
 }
 
 void HauptForm::fitWidthToGrid() {

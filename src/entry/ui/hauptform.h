@@ -57,6 +57,9 @@ public:
     std::function<void(HauptForm&)> submitLog;
     // Opens a file or address with the desktop's program.
     std::function<void(const QString&)> openUrl;
+    // Whether the desktop has a program for PDF files (F1 opens the manual);
+    // not set: assumed.
+    std::function<bool()> hasPdfViewer;
   };
 
   HauptForm(Session& session, Services services, QWidget* parent = nullptr);
@@ -168,6 +171,8 @@ private:
   void scrollToLastRow();
   void keepLastRowInView();
   void fitWidthToGrid();
+  // Centres the submission's message panel over the window.
+  void placeMessagePanel();
   void applyQslColour();
   void normaliseTypedTime();
   void resetWindowPositions();

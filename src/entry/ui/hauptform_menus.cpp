@@ -1,6 +1,7 @@
 #include "entry/ui/hauptform.h"
 
 #include "core/contest.h"
+#include "core/ui/desktop.h"
 #include "entry/ui/hauptform_p.h"
 #include "entry/ui/hauptformhost.h"
 #include "entry/ui/loggridmodel.h"
@@ -160,6 +161,11 @@ void HauptForm::buildMenus() {
   m_helpPdf->setShortcut(Qt::Key_F1);
   m_helpPdf->setVisible(false);
   connect(m_helpPdf, &QAction::triggered, this, [this] {
+    // Without a PDF viewer the desktop would show nothing: say where the file is.
+    if (m_services.hasPdfViewer && !m_services.hasPdfViewer()) {
+      m_s.prompter->message(HelpWithoutPdfViewerText(m_s.folders.helpFile()), Icon::Information, Buttons::Ok);
+      return;
+    }
     if (m_services.openUrl)
       m_services.openUrl(m_s.folders.helpFile());
   });
@@ -222,6 +228,7 @@ void HauptForm::changeEvent(QEvent* event) {
 
 void HauptForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  placeMessagePanel();
   // In its normal state the window is as wide as the grid, whoever resized it
   // (without a window manager nothing else holds the size hints).
   if (windowState() == Qt::WindowNoState && width() != minimumWidth())

@@ -134,6 +134,7 @@ void HauptFormHost::setStartUpCheck(std::function<bool()> check) { m_form.m_star
 
 void HauptFormHost::setMessagePanel(const QString& text) {
   m_form.m_messageLabel->setText(text);
+  m_form.placeMessagePanel();
   m_form.m_messagePanel->setVisible(!text.isEmpty());
   // The panel is shown while a blocking call runs: paint it now.
   m_form.m_messagePanel->repaint();

@@ -80,7 +80,7 @@ PrintOutcome LogDrucken(Session& s, const std::vector<int>& displayOrder, const 
 void AttachLogPrinting(MainWindowHost& host) {
   MenuCommand print;
   print.caption = QStringLiteral("Log &Drucken");
-  print.run = [&host] { LogDrucken(host.session(), host.displayOrder(), &OpenWithDesktop); };
+  print.run = [&host] { LogDrucken(host.session(), host.displayOrder(), DesktopPdfViewer()); };
   host.addCommand(print);
 }
 

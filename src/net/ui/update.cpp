@@ -12,8 +12,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vk {
 
@@ -42,6 +47,32 @@ QPixmap SplashPicture(const Session& s) {
   g.drawArc(20, 10, 70, 50, 30 * 16, 120 * 16);
   g.drawArc(5, 0, 100, 70, 35 * 16, 110 * 16);
   return p;
+}
+
+// Breaks every line of `text` where it would run past `width` pixels in
+// `font`: at a blank, or inside a word longer than the width.
+QString WrapToWidth(const QString& text, const QFont& font, int width) {
+  QStringList out;
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool any = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      QString part = paragraph.mid(line.textStart(), line.textLength());
+      while (part.endsWith(QLatin1Char(' ')))
+        part.chop(1);
+      out << part;
+      any = true;
+    }
+    layout.endLayout();
+    if (!any)
+      out << QString();
+  }
+  return out.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -204,14 +235,33 @@ void Update::rebuildBoxes() {
   m_boxes.clear();
   const auto& offers = m_updater->offers();
   for (int i = 0; i < int(offers.size()); ++i) {
-    auto* box = new QCheckBox(Crlf(m_updater->caption(i)), m_area);
+    auto* box = new QCheckBox(m_area);
     box->setChecked(true);
     box->setProperty("entry", offers[size_t(i)]);
     box->setAutoFillBackground(true);
     box->setStyleSheet(QStringLiteral("QCheckBox { background: cyan; padding: 3px; }"));
+    // A check box does not wrap its text: a long info line is broken here, so
+    // the box stays within the list's width and the list scrolls down only.
+    box->setText(WrapToWidth(Crlf(m_updater->caption(i)), box->font(), captionWidth(box)));
     m_areaLayout->insertWidget(m_areaLayout->count() - 1, box);
     m_boxes.push_back(box);
   }
+}
+
+int Update::captionWidth(QCheckBox* box) const {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QStyle* style = box->style();
+  const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, box) +
+                        style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
+  // The list's width follows from the window's fixed width, so it is known
+  // before the list panel is first shown (in splash mode it is hidden).
+  const QMargins panel = m_list->layout()->contentsMargins();
+  const QMargins area = m_areaLayout->contentsMargins();
+  const int viewport = kWidth - panel.left() - panel.right() - 2 * m_scroll->frameWidth() -
+                       m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+  constexpr int kPaddingAndSlack = 2 * 3 + 12;
+  return std::max(80, viewport - area.left() - area.right() - indicator - kPaddingAndSlack);
 }
 
 void Update::tickAll(bool on) {

@@ -56,6 +56,8 @@ private:
   void rebuildBoxes();
   void pause(int ms);
   void tickAll(bool on);
+  // The width a check box's caption may take in the list.
+  int captionWidth(QCheckBox* box) const;
 
   Session& m_s;
   std::unique_ptr<Updater> m_updater;

@@ -64,8 +64,7 @@ void PaintDistrictList(QPainter& p, const std::vector<DistrictListLine>& lines) 
   }
 }
 
-BezirkeListe::BezirkeListe(Session& session, QWidget* parent)
-    : QMainWindow(parent), m_s(session), m_open(&OpenWithDesktop) {
+BezirkeListe::BezirkeListe(Session& session, QWidget* parent) : QMainWindow(parent), m_s(session) {
   setWindowFlag(Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Bezirke Liste"));
@@ -104,7 +103,7 @@ void BezirkeListe::printList() {
   setup.fullPage = true;
   PrintPages(
       *m_s.prompter, m_s.folders.tmpFolder, setup, [this](QPainter& p, QPrinter&) { PaintDistrictList(p, m_lines); },
-      m_open);
+      m_open ? m_open : DesktopPdfViewer());
 }
 
 } // namespace vk

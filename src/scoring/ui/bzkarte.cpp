@@ -63,7 +63,7 @@ QString MapMissingText(const QString& path) {
          QStringLiteral(" fehlt oder kann nicht gelesen werden.\n\nDie Karte bleibt leer.");
 }
 
-BZKarte::BZKarte(Session& session, QWidget* parent) : QWidget(parent), m_s(session), m_open(&OpenWithDesktop) {
+BZKarte::BZKarte(Session& session, QWidget* parent) : QWidget(parent), m_s(session) {
   setWindowFlag(Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Bezirke Karte"));
@@ -340,7 +340,7 @@ void BZKarte::printMap() {
   setup.orientation = QPageLayout::Landscape;
   PrintPages(
       *m_s.prompter, m_s.folders.tmpFolder, setup, [&](QPainter& p, QPrinter&) { PaintMapPage(p, map, caption, dpi); },
-      m_open);
+      m_open ? m_open : DesktopPdfViewer());
 }
 
 void BZKarte::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #include "station/ui/stationlog.h"
 
+#include "core/mailcontest.h"
 #include "core/ui/clicklabel.h"
 #include "core/ui/textguard.h"
 #include "session/session.h"
@@ -443,7 +444,7 @@ void StationLog::load() {
   m_examMonth->addItems(m_logic.monthNames());
   m_examYear->addItems(m_logic.yearEntries());
   m_opCall->addItems(m_logic.opCalls());
-  m_emergencyText->setText(EmergencyPowerText());
+  m_emergencyText->setText(EmergencyPowerText(MailContest(m_s.settings)));
 
   const bool settings = m_logic.mode() == StationLogMode::Settings;
   m_saveNew->setVisible(!settings);
