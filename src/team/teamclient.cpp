@@ -1,0 +1,202 @@
+#include "team/teamclient.h"
+
+#include "team/teamcodec.h"
+
+#include <QRandomGenerator>
+
+#include <mosquitto.h>
+#include <mqtt_protocol.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace vk {
+
+namespace {
+
+void InitLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+} // namespace
+
+QString BrokerReasonText(int code, bool isConnack) {
+  if (isConnack) {
+    switch (code) {
+    case MQTT_RC_BAD_USERNAME_OR_PASSWORD:
+    case MQTT_RC_NOT_AUTHORIZED:
+    case 4: // the same in MQTT 3.1.1
+    case 5:
+      return QStringLiteral("Benutzer oder Passwort vom Broker abgelehnt");
+    default:
+      return QStringLiteral("vom Broker abgelehnt (%1)").arg(QString::fromUtf8(mosquitto_reason_string(code)));
+    }
+  }
+  switch (code) {
+  case MOSQ_ERR_TLS:
+    return QStringLiteral("TLS-Verbindung fehlgeschlagen");
+  case MOSQ_ERR_CONN_LOST:
+    return QStringLiteral("Verbindung verloren");
+  default:
+    return QStringLiteral("Broker nicht erreichbar");
+  }
+}
+
+TeamClient::TeamClient(TeamClientConfig config, QObject* parent) : QObject(parent), m_config(std::move(config)) {}
+
+TeamClient::~TeamClient() { stop({}, {}, 0); }
+
+QString TeamClient::error() const {
+  std::lock_guard lock(m_mutex);
+  return m_error;
+}
+
+void TeamClient::setError(const QString& text) {
+  std::lock_guard lock(m_mutex);
+  m_error = text;
+}
+
+bool TeamClient::start() {
+  InitLibrary();
+  m_mosq = mosquitto_new(m_config.clientId.toUtf8().constData(), true, this);
+  if (!m_mosq) {
+    setError(QStringLiteral("Der MQTT-Client kann nicht angelegt werden."));
+    return false;
+  }
+  mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+  mosquitto_reconnect_delay_set(m_mosq, 1, 4, true);
+  mosquitto_connect_v5_callback_set(m_mosq, &OnConnect);
+  mosquitto_disconnect_v5_callback_set(m_mosq, &OnDisconnect);
+  mosquitto_subscribe_v5_callback_set(m_mosq, &OnSubscribe);
+  mosquitto_message_v5_callback_set(m_mosq, &OnMessage);
+  mosquitto_publish_v5_callback_set(m_mosq, &OnPublish);
+  if (!m_config.user.isEmpty() &&
+      mosquitto_username_pw_set(m_mosq, m_config.user.toUtf8().constData(),
+                                m_config.password.isEmpty() ? nullptr : m_config.password.toUtf8().constData()) !=
+          MOSQ_ERR_SUCCESS) {
+    setError(QStringLiteral("Benutzer oder Passwort können nicht gesetzt werden."));
+    return false;
+  }
+  if (m_config.tls) {
+    const QByteArray ca = m_config.caFile.toLocal8Bit();
+    const int rc = mosquitto_tls_set(m_mosq, ca.isEmpty() ? nullptr : ca.constData(),
+                                     ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) {
+      setError(QStringLiteral("Die CA-Datei %1 kann nicht verwendet werden.").arg(m_config.caFile));
+      return false;
+    }
+  }
+  if (!m_config.willTopic.isEmpty())
+    mosquitto_will_set_v5(m_mosq, m_config.willTopic.toUtf8().constData(), int(m_config.willPayload.size()),
+                          m_config.willPayload.constData(), 1, true, nullptr);
+  // A first attempt that fails is repeated by the network thread.
+  mosquitto_connect_async(m_mosq, m_config.host.toUtf8().constData(), m_config.port, m_config.keepAliveS);
+  if (mosquitto_loop_start(m_mosq) != MOSQ_ERR_SUCCESS) {
+    setError(QStringLiteral("Der Netzwerk-Thread kann nicht gestartet werden."));
+    return false;
+  }
+  m_running = true;
+  return true;
+}
+
+void TeamClient::publish(const QString& topic, const QByteArray& payload, bool retain) {
+  if (!m_mosq || !m_connected)
+    return;
+  mosquitto_publish_v5(m_mosq, nullptr, topic.toUtf8().constData(), int(payload.size()), payload.constData(), 1, retain,
+                       nullptr);
+}
+
+void TeamClient::stop(const QString& lastTopic, const QByteArray& lastPayload, int waitMs) {
+  if (!m_mosq)
+    return;
+  m_stopping = true;
+  if (m_running) {
+    if (m_connected && !lastTopic.isEmpty()) {
+      int mid = 0;
+      if (mosquitto_publish_v5(m_mosq, &mid, lastTopic.toUtf8().constData(), int(lastPayload.size()),
+                               lastPayload.constData(), 1, true, nullptr) == MOSQ_ERR_SUCCESS) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (m_connected && m_lastAck != mid && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    mosquitto_disconnect_v5(m_mosq, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
+    // A thread still trying to reach a broker that is not there ends at once.
+    mosquitto_loop_stop(m_mosq, !m_connected);
+    m_running = false;
+  }
+  mosquitto_destroy(m_mosq);
+  m_mosq = nullptr;
+  m_connected = false;
+}
+
+void TeamClient::OnConnect(mosquitto* mosq, void* obj, int rc, int, const mqtt5__property*) {
+  auto* self = static_cast<TeamClient*>(obj);
+  if (rc != 0) {
+    const QString text = BrokerReasonText(rc, true);
+    self->setError(text);
+    emit self->connectionChanged(false, text);
+    return;
+  }
+  self->setError({});
+  self->m_connected = true;
+  {
+    std::lock_guard lock(self->m_mutex);
+    ++self->m_connection;
+    const QString nonce = QString::number(QRandomGenerator::global()->generate(), 16) + QLatin1Char('-') +
+                          QString::number(self->m_connection);
+    self->m_marker = MarkerTopic(self->m_config.team, self->m_config.station, nonce).toUtf8();
+    self->m_markerPayload = EncodeMarker(self->m_config.team, self->m_config.station, nonce);
+  }
+  emit self->connectionChanged(true, {});
+  if (!self->m_config.subscription.isEmpty())
+    mosquitto_subscribe_v5(mosq, nullptr, self->m_config.subscription.toUtf8().constData(), 1, 0, nullptr);
+}
+
+void TeamClient::OnDisconnect(mosquitto*, void* obj, int rc, const mqtt5__property*) {
+  auto* self = static_cast<TeamClient*>(obj);
+  const bool was = self->m_connected.exchange(false);
+  if (self->m_stopping)
+    return;
+  if (was)
+    emit self->connectionChanged(false, BrokerReasonText(rc == 0 ? MOSQ_ERR_CONN_LOST : rc, false));
+}
+
+void TeamClient::OnSubscribe(mosquitto* mosq, void* obj, int, int, const int*, const mqtt5__property*) {
+  auto* self = static_cast<TeamClient*>(obj);
+  QByteArray topic;
+  QByteArray payload;
+  {
+    std::lock_guard lock(self->m_mutex);
+    topic = self->m_marker;
+    payload = self->m_markerPayload;
+  }
+  if (topic.isEmpty())
+    return;
+  // The marker is queued behind everything the broker retained for us.
+  mosquitto_publish_v5(mosq, nullptr, topic.constData(), int(payload.size()), payload.constData(), 1, false, nullptr);
+}
+
+void TeamClient::OnMessage(mosquitto*, void* obj, const mosquitto_message* message, const mqtt5__property*) {
+  auto* self = static_cast<TeamClient*>(obj);
+  const mosquitto_message* m = message;
+  const QByteArray topic(m->topic);
+  {
+    std::lock_guard lock(self->m_mutex);
+    if (topic == self->m_marker) {
+      emit self->synced();
+      return;
+    }
+  }
+  emit self->messageArrived(topic, QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain);
+}
+
+void TeamClient::OnPublish(mosquitto*, void* obj, int mid, int, const mqtt5__property*) {
+  auto* self = static_cast<TeamClient*>(obj);
+  self->m_lastAck = mid;
+  emit self->published(mid);
+}
+
+} // namespace vk
