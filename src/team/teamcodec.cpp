@@ -242,7 +242,7 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
     const auto rev = ParseRevision(f[3]);
     const auto rec = RecordOf(f, 5);
     if (!id || !rev || !rec || (f[4] != QLatin1String("0") && f[4] != QLatin1String("1")) || rec->Extra16 != f[2] ||
-        rec->Extra17 != f[3] || t != QsoTopic(msgTeam, *id))
+        rec->Extra17 != f[3] || t != QsoTopic(team, *id))
       return m;
     out.kind = TeamMessage::Qso;
     out.qso = {*id, *rev, f[4] == QLatin1String("1"), *rec};
@@ -254,7 +254,7 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
     const auto qsos = Digits(f[9]);
     const auto clock = ClockField(f[10]);
     if (!IsValidTeamName(s.station) || (f[3] != QLatin1String("0") && f[3] != QLatin1String("1")) || !ok ||
-        !std::isfinite(s.khz) || !qsos || *qsos > 1000000 || !clock || t != StationTopic(msgTeam, s.station))
+        !std::isfinite(s.khz) || !qsos || *qsos > 1000000 || !clock || t != StationTopic(team, s.station))
       return m;
     for (int i : {4, 5, 6, 8})
       if (f[i].size() > 20)
@@ -269,12 +269,12 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
     out.kind = TeamMessage::Station;
   } else if (kind == QLatin1String("VKC1") && f.size() == 5) {
     const auto clock = ClockField(f[3]);
-    if (!IsValidTeamName(f[2]) || !clock || f[4].size() > kChatMaxLength || t != ChatTopic(msgTeam))
+    if (!IsValidTeamName(f[2]) || !clock || f[4].size() > kChatMaxLength || t != ChatTopic(team))
       return m;
     out.chat = {f[2], *clock, f[4]};
     out.kind = TeamMessage::Chat;
   } else if (kind == QLatin1String("VKM1") && f.size() == 4) {
-    if (!IsValidTeamName(f[2]) || f[3].isEmpty() || f[3].size() > 40 || t != MarkerTopic(msgTeam, f[2], f[3]))
+    if (!IsValidTeamName(f[2]) || f[3].isEmpty() || f[3].size() > 40 || t != MarkerTopic(team, f[2], f[3]))
       return m;
     out.markerStation = f[2];
     out.markerNonce = f[3];

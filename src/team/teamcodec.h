@@ -112,9 +112,9 @@ QByteArray EncodeStatus(const QString& team, const StationStatus& s);
 QByteArray EncodeChat(const QString& team, const ChatText& c);
 QByteArray EncodeMarker(const QString& team, const QString& station, const QString& nonce);
 
-// Reads a message of `team` from its topic and payload. Anything that is not
+// Reads a message that arrived on a topic of `team`. Anything that is not
 // exactly what EncodeXxx writes, or whose topic does not match its payload, is
-// Garbage; a well-formed message of another team is OtherTeam.
+// Garbage; a well-formed message that names another team is OtherTeam.
 TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const QByteArray& payload);
 
 // Longest chat text sent.

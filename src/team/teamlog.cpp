@@ -6,6 +6,7 @@
 #include "scoring/tally.h"
 #include "session/session.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QSet>
@@ -24,6 +25,14 @@ QString DateKey(const QString& date) {
 }
 
 bool Afternoon(const QString& time) { return time.left(2).toInt() >= 12; }
+
+TeamId ContentId(const QsoRecord& r) {
+  const QByteArray hash = QCryptographicHash::hash(TeamContent(r).toUtf8(), QCryptographicHash::Sha1);
+  qint64 n = 0;
+  for (int i = 0; i < 6; ++i)
+    n = (n << 8) | quint8(hash[i]);
+  return TeamId{QString::fromLatin1(kLogStation), n == 0 ? 1 : n};
+}
 
 } // namespace
 
@@ -56,7 +65,9 @@ bool TeamLog::attach() {
   // records the stamp never saw, is written with its team fields now.
   const QByteArray before = m_s.store.LogBytes();
   m_inMerge = true;
+  m_sharing = true;
   stamp();
+  m_sharing = false;
   m_inMerge = false;
   if (m_s.store.LogBytes() != before) {
     if (!SaveLog(m_s.store, *m_s.prompter)) {
@@ -97,8 +108,16 @@ void TeamLog::stamp() {
       continue;
     const auto id = ParseTeamId(r.Extra16);
     if (!id || seen.contains(id->text())) {
-      // A QSO new in this log (or a copy of one): it gets an identity of this station.
-      const TeamId fresh{m_station, nextNumber()};
+      // A QSO new in this log (or a copy of one) gets an identity of this
+      // station. One that the log held before it was shared gets one made from
+      // its content: copies of the same log shared from several computers
+      // then hold the same QSOs, not each QSO once per computer.
+      TeamId fresh{m_station, nextNumber()};
+      if (m_sharing && !id) {
+        const TeamId byContent = ContentId(r);
+        if (!seen.contains(byContent.text()) && !m_known.contains(byContent.text()))
+          fresh = byContent;
+      }
       r.Extra16 = fresh.text();
       r.Extra17 = Revision{1, m_station}.text();
       m_known.insert(fresh.text(), versionOf(r, fresh));

@@ -83,6 +83,10 @@ private:
   QHash<QString, QsoVersion> m_broker;
   bool m_attached = false;
   bool m_inMerge = false;
+  bool m_sharing = false; // the first stamp after attach()
 };
+
+// The station part of the identity of a QSO the log held before it was shared.
+inline constexpr const char* kLogStation = "Log";
 
 } // namespace vk

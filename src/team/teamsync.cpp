@@ -109,7 +109,12 @@ void TeamSync::onConnection(bool connected, const QString& reason) {
     m_heartbeat.stop();
     m_error = reason;
   } else {
+    // What the broker holds is learnt anew from its retained messages: it may
+    // have lost some (killed before it saved them) or hold others' changes.
     m_error.clear();
+    if (m_log)
+      m_log->forgetBroker();
+    m_pending.clear();
   }
   m_sent.clear();
   emit stateChanged();

@@ -107,7 +107,7 @@ TEST(TeamCodec, RefusesWhatAnEntryLineCouldNotHaveMade) {
 
   // The same QSO of another team is not garbage, but not ours either.
   const QString other = QStringLiteral("OE9XX-2025");
-  EXPECT_EQ(ParseTeamMessage(kTeam, QsoTopic(other, v.id).toUtf8(), EncodeQso(other, v)).kind, TeamMessage::OtherTeam);
+  EXPECT_EQ(ParseTeamMessage(kTeam, QsoTopic(kTeam, v.id).toUtf8(), EncodeQso(other, v)).kind, TeamMessage::OtherTeam);
 }
 
 TEST(TeamCodec, MergeRule) {

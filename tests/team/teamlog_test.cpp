@@ -42,7 +42,8 @@ TEST(TeamLogTest, SharingStampsEveryQsoOnceAndKeepsTheRest) {
   for (const QsoRecord& r : back.Records) {
     const auto id = ParseTeamId(r.Extra16);
     ASSERT_TRUE(id) << qPrintable(QString(r.Extra16));
-    EXPECT_EQ(id->station, QStringLiteral("PC1"));
+    // QSOs logged before the log was shared are named by their content.
+    EXPECT_EQ(id->station, QStringLiteral("Log"));
     EXPECT_EQ(QString(r.Extra17), QStringLiteral("1:PC1"));
   }
   EXPECT_NE(back.Records[0].Extra16, back.Records[1].Extra16);
@@ -59,6 +60,17 @@ TEST(TeamLogTest, SharingStampsEveryQsoOnceAndKeepsTheRest) {
   a.share(QStringLiteral("PC1"));
   EXPECT_EQ(ReadBytes(a.s.store.FilePath), shared);
   EXPECT_FALSE(QFile::exists(TeamLog::DeletionsPath(a.s.store.FilePath)));
+
+  // A copy of the same log shared from a second computer holds the same QSOs,
+  // not each one twice; a QSO logged after sharing carries its station's name.
+  TeamStationFixture b({Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("AA"), QStringLiteral("06:00:00")),
+                        Qso(QStringLiteral("OE1DEF"), 40, QStringLiteral("BB"), QStringLiteral("06:01:00"))});
+  b.share(QStringLiteral("PC2"));
+  ASSERT_EQ(b.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  EXPECT_EQ(ParseTeamId(b.s.store.Records.back().Extra16)->station, QStringLiteral("PC2"));
+  Exchange({&a, &b});
+  EXPECT_EQ(LiveCount(a.s.store), 3);
+  EXPECT_EQ(a.live(), b.live());
 }
 
 TEST(TeamLogTest, ConcurrentDupesEndTheSameEverywhere) {
@@ -72,10 +84,10 @@ TEST(TeamLogTest, ConcurrentDupesEndTheSameEverywhere) {
   ASSERT_EQ(c.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:07:00")).kind, AcceptOutcome::Accepted);
   ASSERT_EQ(c.log(QStringLiteral("OE3XYZ"), QStringLiteral("13:00:00")).kind, AcceptOutcome::Accepted);
   Exchange({&a, &b, &c});
-  const QStringList expected = a.live();
+  const QString expected = a.live();
   EXPECT_EQ(b.live(), expected);
   EXPECT_EQ(c.live(), expected);
-  ASSERT_EQ(expected.size(), 4);
+  ASSERT_EQ(expected.count(QLatin1Char('\n')), 3);
   // The earliest counts, the two later ones of the morning are dupes; the
   // afternoon is a half of its own.
   int dupes = 0;
@@ -103,7 +115,7 @@ TEST(TeamLogTest, ConcurrentDupesEndTheSameEverywhere) {
     EXPECT_EQ(t->s.tally.DupeCount, 1);
     t->c.expectTalliesMatchFile();
   }
-  EXPECT_TRUE(b.live().join(QLatin1Char('\n')).contains(QStringLiteral("06:07:00 0")));
+  EXPECT_TRUE(b.live().contains(QStringLiteral("06:07:00 0")));
 }
 
 TEST(TeamLogTest, ConcurrentEditsEndTheSameEverywhere) {

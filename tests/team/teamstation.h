@@ -50,15 +50,16 @@ struct TeamStationFixture {
     return Uebernehmen(s, e, grid, false);
   }
 
-  // The live records as "call time status" lines, sorted, for comparing stations.
-  QStringList live() const {
+  // The live records of the file as "call band time status identity" lines,
+  // sorted, for comparing stations.
+  QString live() const {
     QStringList out;
     for (const QsoRecord& r : c.readBack().Records)
       out << QStringLiteral("%1 %2 %3 %4 %5")
                  .arg(QString(r.Call), QString::number(r.Band), QString(r.QsoTime), QString::number(r.Status),
                       QString(r.Extra16));
     out.sort();
-    return out;
+    return out.join(QLatin1Char('\n'));
   }
 };
 
