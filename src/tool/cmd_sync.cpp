@@ -47,6 +47,7 @@ int Sync(const QStringList& argv, ToolContext& ctx) {
   }
 
   ToolSession t(ctx);
+  t.teamAware = false;
   if (!t.open(a->positional[0], a->districts(), ctx))
     return ctx.loadFailure;
   TeamSync::Options o;
