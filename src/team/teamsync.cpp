@@ -3,12 +3,57 @@
 #include "session/session.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QUuid>
 
 namespace vk {
 
 QString ResolveTeamName(const TeamSettings& settings, const QString& stationCall, int year) {
   return settings.team.isEmpty() ? DefaultTeamName(stationCall, year) : settings.team;
+}
+
+QString TeamStatusText(bool connected, const QString& reason, int unconfirmed) {
+  QString text = connected ? QStringLiteral("Netzwerk: verbunden") : QStringLiteral("Netzwerk: nicht verbunden");
+  if (!connected && !reason.isEmpty())
+    text += QStringLiteral(" (%1)").arg(reason);
+  if (unconfirmed > 0)
+    text += QStringLiteral(", %1 nicht bestätigt").arg(unconfirmed);
+  return text;
+}
+
+QString ClockWarningText(const QString& station, qint64 seconds) {
+  return QStringLiteral("Uhr der Station %1 weicht um %2 s ab").arg(station).arg(seconds);
+}
+
+QString ProbeBroker(const TeamSettings& settings, int timeoutMs) {
+  const auto broker = ParseBroker(settings.broker);
+  if (!broker)
+    return QStringLiteral("Broker ungültig");
+  TeamClientConfig c;
+  c.host = broker->host;
+  c.port = broker->port;
+  c.user = settings.user;
+  c.password = settings.password;
+  c.tls = settings.tls;
+  c.caFile = settings.caFile;
+  c.clientId = QStringLiteral("vkdrz-test-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+  TeamClient client(c);
+  if (!client.start())
+    return client.error();
+  QString reason;
+  bool up = false;
+  QEventLoop loop;
+  QObject::connect(&client, &TeamClient::connectionChanged, &loop, [&](bool connected, const QString& why) {
+    up = connected;
+    reason = why;
+    loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  client.stop();
+  if (up)
+    return {};
+  return reason.isEmpty() ? BrokerReasonText(-1, false) : reason;
 }
 
 TeamSync::TeamSync(Session& session, Options options, QObject* parent)
@@ -197,6 +242,7 @@ void TeamSync::mergePending() {
 }
 
 void TeamSync::localChange() {
+  emit localChanged();
   if (m_synced) {
     sendOutbox();
     if (m_opt.announce)

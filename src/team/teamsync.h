@@ -88,6 +88,8 @@ signals:
   void clockWarning(const QString& station, qint64 offsetSeconds);
   // Any message arrived (for a run that waits until nothing more comes).
   void activity();
+  // A local change was stamped (its dupe marks may have changed with it).
+  void localChanged();
 
 private:
   void onConnection(bool connected, const QString& reason);
@@ -118,5 +120,17 @@ private:
 
 // The team name in use: the setting, else the log's station callsign and the year.
 QString ResolveTeamName(const TeamSettings& settings, const QString& stationCall, int year);
+
+// The main window's status of the team connection: "Netzwerk: verbunden" or
+// "Netzwerk: nicht verbunden" with the reason, and the changes the broker has
+// not confirmed yet.
+QString TeamStatusText(bool connected, const QString& reason, int unconfirmed);
+
+// The status line's warning about a station's clock.
+QString ClockWarningText(const QString& station, qint64 seconds);
+
+// Connects once with these settings (the connection test of the dialog):
+// empty when the broker took the connection, else the reason.
+QString ProbeBroker(const TeamSettings& settings, int timeoutMs = 5000);
 
 } // namespace vk

@@ -46,9 +46,10 @@ bool PortOpen(int port) {
 TestBroker::TestBroker(const QString& folder, const QString& user, const QString& password)
     : m_folder(folder), m_port(FreeTcpPort()) {
   QDir().mkpath(m_folder + QStringLiteral("/db"));
-  QString conf = QStringLiteral("listener %1 127.0.0.1\npersistence true\npersistence_location %2/db/\n")
-                     .arg(m_port)
-                     .arg(m_folder);
+  QString conf =
+      QStringLiteral("listener %1 127.0.0.1\npersistence true\npersistence_location %2/db/\nlog_type error\n")
+          .arg(m_port)
+          .arg(m_folder);
   if (::getuid() == 0)
     conf += QStringLiteral("user root\n");
   if (user.isEmpty()) {

@@ -4,7 +4,7 @@
 #include "core/logfile.h"
 #include "logmgmt/deleteentry.h"
 #include "logmgmt/editentry.h"
-#include "teamstation.h"
+#include "team/teamstation.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "logmgmt/deleteentry.h"
 #include "logmgmt/editentry.h"
 #include "support/testbroker.h"
-#include "teamstation.h"
+#include "team/teamnode.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,62 +17,6 @@ using namespace vk;
 using namespace vk::test;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-// A station: its log and its connection to the team.
-struct Node : TeamStationFixture {
-  std::unique_ptr<TeamSync> sync;
-  QString name;
-
-  Node(const QString& station, const std::vector<QsoRecord>& records = {})
-      : TeamStationFixture(records), name(station) {}
-
-  void connect(const QString& broker, const QString& user = {}, const QString& password = {}) {
-    TeamSync::Options o;
-    o.settings.broker = broker;
-    o.settings.user = user;
-    o.settings.password = password;
-    o.team = QStringLiteral("OE0AAA-2026");
-    o.station = name;
-    o.heartbeatMs = 200;
-    sync = std::make_unique<TeamSync>(s, o);
-    ASSERT_TRUE(sync->start()) << qPrintable(sync->error());
-  }
-  int liveCount() const {
-    int n = 0;
-    for (const QsoRecord& r : s.store.Records)
-      n += r.Status != kStatusDeleted;
-    return n;
-  }
-  bool settled(int qsos) const { return sync->synced() && sync->unconfirmed() == 0 && liveCount() == qsos; }
-};
-
-// Every station is connected, has nothing unconfirmed, holds `qsos` QSOs,
-// and all files hold the same.
-bool AllSettled(std::initializer_list<Node*> nodes, int qsos, int ms = 10000) {
-  return WaitUntil(
-      [&] {
-        for (Node* n : nodes)
-          if (!n->settled(qsos))
-            return false;
-        for (Node* n : nodes)
-          if (n->live() != (*nodes.begin())->live())
-            return false;
-        return true;
-      },
-      ms);
-}
 
 std::vector<QsoRecord> TwoQsos() {
   return {Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("AA"), QStringLiteral("06:00:00")),
@@ -101,7 +45,7 @@ TEST(TeamSyncTest, StationsShareQsosEditsAndDeletesAndALateStationGetsEverything
   QElapsedTimer t;
   t.start();
   ASSERT_EQ(a.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
-  ASSERT_TRUE(WaitUntil([&] { return RecordOf(b, QStringLiteral("OE3XYZ")) >= 0; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return RecordOf(b, QStringLiteral("OE3XYZ")) >= 0; }, 5000));
   EXPECT_LT(t.elapsed(), 1000);
   ASSERT_TRUE(AllSettled({&a, &b}, 3));
   EXPECT_EQ(b.live(), a.live());
@@ -112,7 +56,7 @@ TEST(TeamSyncTest, StationsShareQsosEditsAndDeletesAndALateStationGetsEverything
   ASSERT_TRUE(values);
   values->note = QStringLiteral("geändert");
   ASSERT_EQ(SaveEdit(b.s, RecordOf(b, QStringLiteral("OE1ABC")), *values).result, EditSaveResult::Saved);
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(WaitFor([&] {
     return a.s.store.Records[size_t(RecordOf(a, QStringLiteral("OE1ABC")))].Note == QStringLiteral("geändert");
   }));
   ASSERT_EQ(DeleteEntry(a.s, RecordOf(a, QStringLiteral("OE1DEF")), false).result, DeleteResult::Deleted);
@@ -128,10 +72,10 @@ TEST(TeamSyncTest, StationsShareQsosEditsAndDeletesAndALateStationGetsEverything
   c.c.expectTalliesMatchFile();
 
   // The stations see each other, and a station that ends is shown offline.
-  ASSERT_TRUE(WaitUntil([&] { return a.sync->stations().contains(QStringLiteral("PC3")); }));
+  ASSERT_TRUE(WaitFor([&] { return a.sync->stations().contains(QStringLiteral("PC3")); }));
   EXPECT_TRUE(a.sync->stations().value(QStringLiteral("PC3")).status.online);
   c.sync->stop();
-  ASSERT_TRUE(WaitUntil([&] { return !a.sync->stations().value(QStringLiteral("PC3")).status.online; }));
+  ASSERT_TRUE(WaitFor([&] { return !a.sync->stations().value(QStringLiteral("PC3")).status.online; }));
 }
 
 TEST(TeamSyncTest, NothingIsLostWhileTheBrokerIsGoneOrAStationCrashes) {
@@ -145,7 +89,7 @@ TEST(TeamSyncTest, NothingIsLostWhileTheBrokerIsGoneOrAStationCrashes) {
 
   // The broker ends (it saves its retained messages); both stations keep logging.
   broker.stop();
-  ASSERT_TRUE(WaitUntil([&] { return !a.sync->connected() && !b.sync->connected(); }));
+  ASSERT_TRUE(WaitFor([&] { return !a.sync->connected() && !b.sync->connected(); }));
   ASSERT_EQ(a.log(QStringLiteral("OE3AAA"), QStringLiteral("06:20:00")).kind, AcceptOutcome::Accepted);
   ASSERT_EQ(b.log(QStringLiteral("OE3BBB"), QStringLiteral("06:21:00")).kind, AcceptOutcome::Accepted);
   ASSERT_EQ(DeleteEntry(b.s, RecordOf(b, QStringLiteral("OE1ABC")), false).result, DeleteResult::Deleted);
@@ -157,7 +101,7 @@ TEST(TeamSyncTest, NothingIsLostWhileTheBrokerIsGoneOrAStationCrashes) {
   b.sync.reset();
   b.reopen();
   ASSERT_TRUE(broker.start());
-  ASSERT_TRUE(WaitUntil([&] { return a.settled(3); }, 15000)) << "PC1 reconnects by itself";
+  ASSERT_TRUE(WaitFor([&] { return a.settled(3); }, 15000)) << "PC1 reconnects by itself";
   b.connect(broker.address());
   ASSERT_TRUE(AllSettled({&a, &b}, 3, 15000));
   EXPECT_EQ(b.live(), a.live());
@@ -179,7 +123,7 @@ TEST(TeamSyncTest, WrongPasswordAndGarbageMessages) {
   ASSERT_TRUE(broker.start());
   Node a(QStringLiteral("PC1"), TwoQsos());
   a.connect(broker.address(), QStringLiteral("team"), QStringLiteral("falsch"));
-  ASSERT_TRUE(WaitUntil([&] { return !a.sync->error().isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !a.sync->error().isEmpty(); }));
   EXPECT_EQ(a.sync->error(), QStringLiteral("Benutzer oder Passwort vom Broker abgelehnt"));
   EXPECT_FALSE(a.sync->synced());
   a.sync.reset();
@@ -198,7 +142,7 @@ TEST(TeamSyncTest, WrongPasswordAndGarbageMessages) {
   bool up = false;
   QObject::connect(&stranger, &TeamClient::connectionChanged, [&](bool c, const QString&) { up = c; });
   ASSERT_TRUE(stranger.start());
-  ASSERT_TRUE(WaitUntil([&] { return up; }));
+  ASSERT_TRUE(WaitFor([&] { return up; }));
   const QString root = TeamTopicRoot(QStringLiteral("OE0AAA-2026"));
   QsoVersion other{{QStringLiteral("X"), 1},
                    {1, QStringLiteral("X")},
@@ -208,7 +152,7 @@ TEST(TeamSyncTest, WrongPasswordAndGarbageMessages) {
   stranger.publish(root + QStringLiteral("qso/X/2"), QByteArray(5000, '\xb6'), false);
   stranger.publish(root + QStringLiteral("chat"), "\xff\xfe", false);
   stranger.publish(root + QStringLiteral("qso/X/1"), EncodeQso(QStringLiteral("ANDERES-2026"), other), false);
-  ASSERT_TRUE(WaitUntil([&] { return a.sync->garbageCount() + a.sync->otherTeamCount() == 4; }));
+  ASSERT_TRUE(WaitFor([&] { return a.sync->garbageCount() + a.sync->otherTeamCount() == 4; }));
   EXPECT_EQ(a.sync->otherTeamCount(), 1);
   EXPECT_EQ(ReadBytes(a.s.store.FilePath), before);
   stranger.stop();
@@ -241,15 +185,15 @@ TEST(TeamSyncTest, ChatAndClocks) {
   QObject::connect(b.sync.get(), &TeamSync::chatReceived,
                    [&](const QString& st, const QString& text) { heard = st + QLatin1Char('>') + text; });
   ASSERT_TRUE(AllSettled({&a, &b}, 0));
-  ASSERT_TRUE(WaitUntil([&] { return warnings > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return warnings > 0; }));
   EXPECT_EQ(warned, QStringLiteral("PC2"));
   EXPECT_NEAR(double(seconds), 15.0, 1.0);
   EXPECT_TRUE(a.sync->stations().value(QStringLiteral("PC2")).offsetKnown);
   // The heartbeat comes every 200 ms here: still one warning.
-  WaitUntil([] { return false; }, 600);
+  WaitFor([] { return false; }, 600);
   EXPECT_EQ(warnings, 1);
 
   a.sync->sendChat(QStringLiteral("QRV auf 40 m"));
-  ASSERT_TRUE(WaitUntil([&] { return !heard.isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !heard.isEmpty(); }));
   EXPECT_EQ(heard, QStringLiteral("PC1>QRV auf 40 m"));
 }
