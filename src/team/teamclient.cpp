@@ -91,14 +91,36 @@ bool TeamClient::start() {
   if (!m_config.willTopic.isEmpty())
     mosquitto_will_set_v5(m_mosq, m_config.willTopic.toUtf8().constData(), int(m_config.willPayload.size()),
                           m_config.willPayload.constData(), 1, true, nullptr);
-  // A first attempt that fails is repeated by the network thread.
-  mosquitto_connect_async(m_mosq, m_config.host.toUtf8().constData(), m_config.port, m_config.keepAliveS);
+  m_retry.setInterval(1000);
+  connect(&m_retry, &QTimer::timeout, this, &TeamClient::tryConnect);
+  tryConnect();
+  return true;
+}
+
+void TeamClient::tryConnect() {
+  if (m_running || !m_mosq)
+    return;
+  // A connection refused at once (no broker on the port yet) ends the
+  // library's thread before it ever reconnects: only a first attempt that is
+  // under way is handed over to it.
+  const int rc =
+      mosquitto_connect_async(m_mosq, m_config.host.toUtf8().constData(), m_config.port, m_config.keepAliveS);
+  if (rc != MOSQ_ERR_SUCCESS) {
+    const QString reason = BrokerReasonText(rc, false);
+    if (error() != reason) {
+      setError(reason);
+      emit connectionChanged(false, reason);
+    }
+    m_retry.start();
+    return;
+  }
+  m_retry.stop();
   if (mosquitto_loop_start(m_mosq) != MOSQ_ERR_SUCCESS) {
     setError(QStringLiteral("Der Netzwerk-Thread kann nicht gestartet werden."));
-    return false;
+    emit connectionChanged(false, error());
+    return;
   }
   m_running = true;
-  return true;
 }
 
 void TeamClient::publish(const QString& topic, const QByteArray& payload, bool retain) {
@@ -112,6 +134,7 @@ void TeamClient::stop(const QString& lastTopic, const QByteArray& lastPayload, i
   if (!m_mosq)
     return;
   m_stopping = true;
+  m_retry.stop();
   if (m_running) {
     if (m_connected && !lastTopic.isEmpty()) {
       int mid = 0;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -35,7 +36,8 @@ struct TeamClientConfig {
 
 // The connection to the broker on libmosquitto's own network thread. The
 // library connects, reconnects after a lost connection (after 1 s, then up to
-// every 4 s) and carries the messages; this object turns its callbacks into
+// every 4 s) and carries the messages; a broker that cannot be reached at the
+// start is tried again every second until the thread can take over; this object turns its callbacks into
 // signals, which reach their receivers queued on the receivers' threads. Only
 // texts and byte arrays cross between the threads. Messages go out with QoS 1;
 // the program never listens on a port itself.
@@ -73,10 +75,12 @@ private:
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* message, const mqtt5__property* props);
   static void OnPublish(mosquitto*, void* self, int mid, int reason, const mqtt5__property* props);
   void setError(const QString& text);
+  void tryConnect();
 
   const TeamClientConfig m_config;
   mosquitto* m_mosq = nullptr;
-  bool m_running = false;
+  bool m_running = false; // the network thread runs
+  QTimer m_retry;         // until the first connection attempt got under way
   std::atomic<bool> m_connected{false};
   std::atomic<bool> m_stopping{false};
   std::atomic<int> m_lastAck{0};

@@ -47,9 +47,12 @@ QsoVersion TeamLog::versionOf(const QsoRecord& r, const TeamId& id) const {
   return QsoVersion{id, ParseRevision(r.Extra17).value_or(Revision{0, id.station}), false, r};
 }
 
+bool TeamLog::ours() const { return m_attached && m_s.store.FilePath == m_path; }
+
 bool TeamLog::attach() {
   m_known.clear();
-  const QString path = DeletionsPath(m_s.store.FilePath);
+  m_path = m_s.store.FilePath;
+  const QString path = DeletionsPath(m_path);
   if (QFile::exists(path)) {
     QByteArray bytes;
     RunStep(*m_s.prompter, [&] { bytes = ReadFileBytes(path); });
@@ -97,7 +100,7 @@ qint64 TeamLog::nextNumber() const {
 }
 
 void TeamLog::stamp() {
-  if (!m_attached)
+  if (!ours())
     return;
   auto& records = m_s.store.Records;
   bool changed = false;
@@ -226,7 +229,7 @@ void TeamLog::writeDeletions() {
     if (v.deleted)
       lines += VersionLine(v);
   lines.sort();
-  const QString path = DeletionsPath(m_s.store.FilePath);
+  const QString path = DeletionsPath(m_path);
   if (lines.isEmpty() && !QFile::exists(path))
     return;
   QByteArray bytes;
@@ -236,7 +239,7 @@ void TeamLog::writeDeletions() {
 }
 
 bool TeamLog::merge(const std::vector<QsoVersion>& incoming) {
-  if (!m_attached)
+  if (!ours())
     return false;
   LogStore& store = m_s.store;
   const auto records = store.Records;

@@ -72,6 +72,7 @@ private:
     QsoVersion v;
   };
   qint64 nextNumber() const;
+  bool ours() const;
   bool normaliseDupes();
   void writeDeletions();
   QsoVersion versionOf(const QsoRecord& r, const TeamId& id) const;
@@ -81,6 +82,7 @@ private:
   QString m_station;
   QHash<QString, QsoVersion> m_known; // id text -> local version (deletions included)
   QHash<QString, QsoVersion> m_broker;
+  QString m_path; // the log attached; another log in the store is left alone
   bool m_attached = false;
   bool m_inMerge = false;
   bool m_sharing = false; // the first stamp after attach()

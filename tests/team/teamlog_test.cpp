@@ -222,3 +222,23 @@ TEST(TeamLogTest, SettingsSection) {
   EXPECT_EQ(out.caFile, in.caFile);
   EXPECT_EQ(out.team, in.team);
 }
+
+TEST(TeamLogTest, AnotherLogOpenedMeanwhileIsLeftAlone) {
+  TeamStationFixture a, b;
+  a.share(QStringLiteral("PC1"));
+  b.share(QStringLiteral("PC2"));
+  ASSERT_EQ(b.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  // PC1 opens another log before the team log is let go.
+  const QString other =
+      a.c.t.writeLog(QStringLiteral("other.VKDRZ"), Header(),
+                     {Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("AA"), QStringLiteral("06:00:00"))});
+  const QByteArray before = ReadBytes(other);
+  a.s.store.Clear(a.s.seps);
+  ASSERT_EQ(ReadLogFile(a.s.store, other, a.c.t.prompter, a.s.seps), ReadResult::Loaded);
+  EXPECT_FALSE(a.team->merge(b.team->versions()));
+  ASSERT_TRUE(SaveLog(a.s.store, a.c.t.prompter));
+  EXPECT_EQ(ReadBytes(other), before);
+  a.team.reset();
+  ASSERT_TRUE(SaveLog(a.s.store, a.c.t.prompter));
+  EXPECT_EQ(ReadBytes(other), before);
+}

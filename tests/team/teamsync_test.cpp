@@ -100,9 +100,11 @@ TEST(TeamSyncTest, NothingIsLostWhileTheBrokerIsGoneOrAStationCrashes) {
   // PC2 is killed meanwhile: nothing of it survives but its files.
   b.sync.reset();
   b.reopen();
-  ASSERT_TRUE(broker.start());
-  ASSERT_TRUE(WaitFor([&] { return a.settled(3); }, 15000)) << "PC1 reconnects by itself";
+  // It starts again while the broker is still gone, and connects once it is back.
   b.connect(broker.address());
+  ASSERT_TRUE(WaitFor([&] { return !b.sync->error().isEmpty(); }));
+  EXPECT_EQ(b.sync->error(), QStringLiteral("Broker nicht erreichbar"));
+  ASSERT_TRUE(broker.start());
   ASSERT_TRUE(AllSettled({&a, &b}, 3, 15000));
   EXPECT_EQ(b.live(), a.live());
   EXPECT_EQ(RecordOf(a, QStringLiteral("OE1ABC")), -1);
