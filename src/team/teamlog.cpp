@@ -313,14 +313,30 @@ void TeamLog::noteBroker(const QsoVersion& v) {
   m_broker.insert(v.id.text(), v);
 }
 
+bool TeamLog::brokerLacks(const QString& key, const QsoVersion& local) const {
+  const auto b = m_broker.find(key);
+  if (b == m_broker.end())
+    return true;
+  // The same change counter of the same station is the same change: the
+  // usual case, decided without comparing the contents.
+  if (b->rev == local.rev && b->deleted == local.deleted)
+    return false;
+  return Beats(local, *b);
+}
+
 std::vector<QsoVersion> TeamLog::outbox() const {
   std::vector<QsoVersion> out;
-  for (auto it = m_known.begin(); it != m_known.end(); ++it) {
-    const auto b = m_broker.find(it.key());
-    if (b == m_broker.end() || Beats(*it, *b))
+  for (auto it = m_known.begin(); it != m_known.end(); ++it)
+    if (brokerLacks(it.key(), *it))
       out.push_back(*it);
-  }
   return out;
+}
+
+int TeamLog::unconfirmed() const {
+  int n = 0;
+  for (auto it = m_known.begin(); it != m_known.end(); ++it)
+    n += brokerLacks(it.key(), *it);
+  return n;
 }
 
 std::vector<QsoVersion> TeamLog::versions() const { return {m_known.begin(), m_known.end()}; }

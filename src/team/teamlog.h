@@ -57,7 +57,7 @@ public:
 
   // Local versions the broker does not hold yet (or holds a losing version of).
   std::vector<QsoVersion> outbox() const;
-  int unconfirmed() const { return int(outbox().size()); }
+  int unconfirmed() const;
 
   // Every local version, the deletions included.
   std::vector<QsoVersion> versions() const;
@@ -73,6 +73,7 @@ private:
   };
   qint64 nextNumber() const;
   bool ours() const;
+  bool brokerLacks(const QString& key, const QsoVersion& local) const;
   bool normaliseDupes();
   void writeDeletions();
   QsoVersion versionOf(const QsoRecord& r, const TeamId& id) const;
