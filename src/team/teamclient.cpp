@@ -157,6 +157,7 @@ void TeamClient::stop(const QString& lastTopic, const QByteArray& lastPayload, i
 
 void TeamClient::OnConnect(mosquitto* mosq, void* obj, int rc, int, const mqtt5__property*) {
   auto* self = static_cast<TeamClient*>(obj);
+  self->m_refused = rc != 0;
   if (rc != 0) {
     const QString text = BrokerReasonText(rc, true);
     self->setError(text);
@@ -183,8 +184,15 @@ void TeamClient::OnDisconnect(mosquitto*, void* obj, int rc, const mqtt5__proper
   const bool was = self->m_connected.exchange(false);
   if (self->m_stopping)
     return;
-  if (was)
-    emit self->connectionChanged(false, BrokerReasonText(rc == 0 ? MOSQ_ERR_CONN_LOST : rc, false));
+  // A connection that never came about says why once (a refused TLS
+  // handshake); the broker's own refusal was said already.
+  if (!was && self->m_refused)
+    return;
+  const QString reason = BrokerReasonText(rc == 0 ? MOSQ_ERR_CONN_LOST : rc, false);
+  if (was || self->error() != reason) {
+    self->setError(reason);
+    emit self->connectionChanged(false, reason);
+  }
 }
 
 void TeamClient::OnSubscribe(mosquitto* mosq, void* obj, int, int, const int*, const mqtt5__property*) {

@@ -83,6 +83,7 @@ private:
   QTimer m_retry;         // until the first connection attempt got under way
   std::atomic<bool> m_connected{false};
   std::atomic<bool> m_stopping{false};
+  std::atomic<bool> m_refused{false}; // the broker refused the last CONNECT
   std::atomic<int> m_lastAck{0};
   mutable std::mutex m_mutex;
   QByteArray m_marker; // the marker topic of the current connection

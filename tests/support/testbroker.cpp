@@ -69,6 +69,12 @@ TestBroker::TestBroker(const QString& folder, const QString& user, const QString
 
 TestBroker::~TestBroker() { stop(); }
 
+void TestBroker::addConfig(const QString& lines) {
+  QFile f(m_folder + QStringLiteral("/mosquitto.conf"));
+  EXPECT_TRUE(f.open(QIODevice::Append));
+  f.write(lines.toUtf8());
+}
+
 bool TestBroker::start() {
   m_process = std::make_unique<QProcess>();
   m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -19,6 +19,9 @@ public:
   TestBroker(const TestBroker&) = delete;
   TestBroker& operator=(const TestBroker&) = delete;
 
+  // Lines added to the broker's configuration (before start()): a bridge, or
+  // the TLS files of its listener.
+  void addConfig(const QString& lines);
   // Starts the broker and waits until it takes connections; false if it did not.
   bool start();
   // SIGTERM: the broker saves its retained messages and ends.

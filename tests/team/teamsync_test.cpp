@@ -8,7 +8,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -198,4 +201,85 @@ TEST(TeamSyncTest, ChatAndClocks) {
   a.sync->sendChat(QStringLiteral("QRV auf 40 m"));
   ASSERT_TRUE(WaitFor([&] { return !heard.isEmpty(); }));
   EXPECT_EQ(heard, QStringLiteral("PC1>QRV auf 40 m"));
+}
+
+TEST(TeamSyncTest, TwoSitesJoinedByABridge) {
+  TempFolder dir;
+  TestBroker home(dir.path(QStringLiteral("home"))), away(dir.path(QStringLiteral("away")));
+  away.addConfig(
+      QStringLiteral("connection home\naddress %1\ntopic vkdrz/# both 1\nrestart_timeout 1\n").arg(home.address()));
+  ASSERT_TRUE(home.start());
+  ASSERT_TRUE(away.start());
+  Node a(QStringLiteral("PC1"), TwoQsos()), b(QStringLiteral("PC2"));
+  a.connect(home.address());
+  b.connect(away.address());
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+  ASSERT_EQ(b.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(a.log(QStringLiteral("OE3UVW"), QStringLiteral("06:11:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_TRUE(AllSettled({&a, &b}, 4));
+  // A station that joins at the far site later gets what the first site logged.
+  Node c(QStringLiteral("PC3"));
+  c.connect(away.address());
+  ASSERT_TRUE(AllSettled({&a, &b, &c}, 4));
+}
+
+namespace {
+
+// A certificate authority and a server certificate for 127.0.0.1 in `folder`.
+bool MakeCertificates(const QString& folder, const QString& ca) {
+  auto run = [&](const QStringList& args) {
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("openssl"), args);
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+  };
+  QFile ext(folder + QStringLiteral("/ext.cnf"));
+  if (!ext.open(QIODevice::WriteOnly))
+    return false;
+  ext.write("subjectAltName=IP:127.0.0.1\n");
+  ext.close();
+  return run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca + ".key", "-out", ca + ".crt", "-days",
+              "2", "-subj", "/CN=" + ca}) &&
+         run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+              "/CN=127.0.0.1"}) &&
+         run({"x509", "-req", "-in", "server.csr", "-CA", ca + ".crt", "-CAkey", ca + ".key", "-CAcreateserial", "-out",
+              "server.crt", "-days", "2", "-extfile", "ext.cnf"});
+}
+
+} // namespace
+
+TEST(TeamSyncTest, TlsWithTheTeamsCertificateAuthority) {
+  TempFolder dir;
+  const QString certs = dir.path(QStringLiteral("certs"));
+  QDir().mkpath(certs);
+  ASSERT_TRUE(MakeCertificates(certs, QStringLiteral("TeamCA")));
+  TestBroker broker(dir.path(QStringLiteral("broker")));
+  broker.addConfig(QStringLiteral("cafile %1/TeamCA.crt\ncertfile %1/server.crt\nkeyfile %1/server.key\n").arg(certs));
+  ASSERT_TRUE(broker.start());
+
+  Node a(QStringLiteral("PC1"), TwoQsos()), b(QStringLiteral("PC2"));
+  auto connectTls = [&](Node& n, const QString& ca) {
+    TeamSync::Options o;
+    o.settings.broker = broker.address();
+    o.settings.tls = true;
+    o.settings.caFile = ca;
+    o.team = n.teamName;
+    o.station = n.name;
+    n.sync = std::make_unique<TeamSync>(n.s, o);
+    ASSERT_TRUE(n.sync->start()) << qPrintable(n.sync->error());
+  };
+  connectTls(a, certs + QStringLiteral("/TeamCA.crt"));
+  connectTls(b, certs + QStringLiteral("/TeamCA.crt"));
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+
+  // A certificate authority that did not sign the broker's certificate: no connection.
+  const QString other = dir.path(QStringLiteral("other"));
+  QDir().mkpath(other);
+  ASSERT_TRUE(MakeCertificates(other, QStringLiteral("OtherCA")));
+  Node c(QStringLiteral("PC3"));
+  connectTls(c, other + QStringLiteral("/OtherCA.crt"));
+  WaitFor([] { return false; }, 1500);
+  EXPECT_FALSE(c.sync->synced());
+  EXPECT_EQ(c.liveCount(), 0);
+  EXPECT_EQ(c.sync->error(), QStringLiteral("TLS-Verbindung fehlgeschlagen"));
 }
