@@ -5,6 +5,7 @@
 //   S <id> <ms>   a QSO of another station arrived while connected
 //   I <id> <ms>   one arrived with the exchange at a (re)start
 //   R <ms>        the first exchange after the start is done
+//   C <0|1> <ms>  the connection to the broker went down or came up
 //   DONE          this station has logged all of its QSOs
 // (<ms>: the system clock, ms since the epoch). Ends on SIGTERM.
 #include "core/districts.h"
@@ -103,7 +104,12 @@ int main(int argc, char** argv) {
                   .arg(Now()));
       }
   });
+  bool wasConnected = false;
   QObject::connect(&sync, &TeamSync::stateChanged, [&] {
+    if (sync.connected() != wasConnected) {
+      wasConnected = sync.connected();
+      Print(QStringLiteral("C %1 %2").arg(wasConnected ? 1 : 0).arg(Now()));
+    }
     if (!ready && sync.synced()) {
       ready = true;
       Print(QStringLiteral("R %1").arg(Now()));

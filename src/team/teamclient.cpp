@@ -8,6 +8,7 @@
 #include <mqtt_protocol.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -66,7 +67,7 @@ bool TeamClient::start() {
     return false;
   }
   mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-  mosquitto_reconnect_delay_set(m_mosq, 1, 4, true);
+  mosquitto_reconnect_delay_set(m_mosq, 1, 2, true);
   mosquitto_connect_v5_callback_set(m_mosq, &OnConnect);
   mosquitto_disconnect_v5_callback_set(m_mosq, &OnDisconnect);
   mosquitto_subscribe_v5_callback_set(m_mosq, &OnSubscribe);
@@ -91,36 +92,36 @@ bool TeamClient::start() {
   if (!m_config.willTopic.isEmpty())
     mosquitto_will_set_v5(m_mosq, m_config.willTopic.toUtf8().constData(), int(m_config.willPayload.size()),
                           m_config.willPayload.constData(), 1, true, nullptr);
-  m_retry.setInterval(1000);
-  connect(&m_retry, &QTimer::timeout, this, &TeamClient::tryConnect);
-  tryConnect();
+  mosquitto_threaded_set(m_mosq, true);
+  m_running = true;
+  m_thread = std::thread([this] { run(); });
   return true;
 }
 
-void TeamClient::tryConnect() {
-  if (m_running || !m_mosq)
-    return;
-  // A connection refused at once (no broker on the port yet) ends the
-  // library's thread before it ever reconnects: only a first attempt that is
-  // under way is handed over to it.
-  const int rc =
-      mosquitto_connect_async(m_mosq, m_config.host.toUtf8().constData(), m_config.port, m_config.keepAliveS);
-  if (rc != MOSQ_ERR_SUCCESS) {
-    const QString reason = BrokerReasonText(rc, false);
-    if (error() != reason) {
-      setError(reason);
-      emit connectionChanged(false, reason);
+void TeamClient::run() {
+  // The library's own loop ends for good on some errors (a broker killed in
+  // the middle of a packet, a connection refused before the first attempt got
+  // under way); this one never does until stop().
+  bool first = true;
+  while (!m_stopping) {
+    const int rc =
+        first ? mosquitto_connect_async(m_mosq, m_config.host.toUtf8().constData(), m_config.port, m_config.keepAliveS)
+              : mosquitto_reconnect_async(m_mosq);
+    if (rc == MOSQ_ERR_SUCCESS) {
+      first = false;
+      mosquitto_loop_forever(m_mosq, 500, 1);
+    } else if (!m_stopping) {
+      const QString reason = BrokerReasonText(rc, false);
+      if (error() != reason && !m_refused) {
+        setError(reason);
+        emit connectionChanged(false, reason);
+      }
     }
-    m_retry.start();
-    return;
+    if (m_connected.exchange(false) && !m_stopping)
+      emit connectionChanged(false, BrokerReasonText(MOSQ_ERR_CONN_LOST, false));
+    std::unique_lock lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return bool(m_stopping); });
   }
-  m_retry.stop();
-  if (mosquitto_loop_start(m_mosq) != MOSQ_ERR_SUCCESS) {
-    setError(QStringLiteral("Der Netzwerk-Thread kann nicht gestartet werden."));
-    emit connectionChanged(false, error());
-    return;
-  }
-  m_running = true;
 }
 
 void TeamClient::publish(const QString& topic, const QByteArray& payload, bool retain) {
@@ -133,21 +134,24 @@ void TeamClient::publish(const QString& topic, const QByteArray& payload, bool r
 void TeamClient::stop(const QString& lastTopic, const QByteArray& lastPayload, int waitMs) {
   if (!m_mosq)
     return;
-  m_stopping = true;
-  m_retry.stop();
-  if (m_running) {
-    if (m_connected && !lastTopic.isEmpty()) {
-      int mid = 0;
-      if (mosquitto_publish_v5(m_mosq, &mid, lastTopic.toUtf8().constData(), int(lastPayload.size()),
-                               lastPayload.constData(), 1, true, nullptr) == MOSQ_ERR_SUCCESS) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (m_connected && m_lastAck != mid && std::chrono::steady_clock::now() < until)
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+  if (m_running && m_connected && !lastTopic.isEmpty()) {
+    int mid = 0;
+    if (mosquitto_publish_v5(m_mosq, &mid, lastTopic.toUtf8().constData(), int(lastPayload.size()),
+                             lastPayload.constData(), 1, true, nullptr) == MOSQ_ERR_SUCCESS) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+      while (m_connected && m_lastAck != mid && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+  }
+  {
+    std::lock_guard lock(m_wakeMutex);
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  if (m_running) {
+    // Ends the loop; one waiting to reconnect ends after its pause (at most 2 s).
     mosquitto_disconnect_v5(m_mosq, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
-    // A thread still trying to reach a broker that is not there ends at once.
-    mosquitto_loop_stop(m_mosq, !m_connected);
+    m_thread.join();
     m_running = false;
   }
   mosquitto_destroy(m_mosq);
@@ -175,8 +179,13 @@ void TeamClient::OnConnect(mosquitto* mosq, void* obj, int rc, int, const mqtt5_
     self->m_markerPayload = EncodeMarker(self->m_config.team, self->m_config.station, nonce);
   }
   emit self->connectionChanged(true, {});
+  // QoS 0 for what comes to us: a broker holds at most 1000 QoS 1 messages per
+  // client in its queue by default and drops the rest, which cuts off the
+  // retained team log of a late station (and the marker behind it). Nothing
+  // is lost that way over a connection that stays up; after a lost one, the
+  // exchange at the next connection takes in what was missed.
   if (!self->m_config.subscription.isEmpty())
-    mosquitto_subscribe_v5(mosq, nullptr, self->m_config.subscription.toUtf8().constData(), 1, 0, nullptr);
+    mosquitto_subscribe_v5(mosq, nullptr, self->m_config.subscription.toUtf8().constData(), 0, 0, nullptr);
 }
 
 void TeamClient::OnDisconnect(mosquitto*, void* obj, int rc, const mqtt5__property*) {

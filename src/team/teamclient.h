@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 struct mosquitto;
 struct mosquitto_message;
@@ -34,10 +35,10 @@ struct TeamClientConfig {
   QByteArray willPayload;
 };
 
-// The connection to the broker on libmosquitto's own network thread. The
-// library connects, reconnects after a lost connection (after 1 s, then up to
-// every 4 s) and carries the messages; a broker that cannot be reached at the
-// start is tried again every second until the thread can take over; this object turns its callbacks into
+// The connection to the broker on a network thread of its own, which runs
+// libmosquitto's loop: it connects, reconnects after a lost connection (after
+// 1 s, then every 2 s), tries a broker that cannot be reached every second for
+// as long as it runs, and carries the messages; this object turns its callbacks into
 // signals, which reach their receivers queued on the receivers' threads. Only
 // texts and byte arrays cross between the threads. Messages go out with QoS 1;
 // the program never listens on a port itself.
@@ -75,12 +76,14 @@ private:
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* message, const mqtt5__property* props);
   static void OnPublish(mosquitto*, void* self, int mid, int reason, const mqtt5__property* props);
   void setError(const QString& text);
-  void tryConnect();
+  void run();
 
   const TeamClientConfig m_config;
   mosquitto* m_mosq = nullptr;
   bool m_running = false; // the network thread runs
-  QTimer m_retry;         // until the first connection attempt got under way
+  std::thread m_thread;
+  std::mutex m_wakeMutex;
+  std::condition_variable m_wake;
   std::atomic<bool> m_connected{false};
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_refused{false}; // the broker refused the last CONNECT

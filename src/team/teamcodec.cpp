@@ -60,10 +60,11 @@ bool DateText(const QString& t) {
   return re.match(t).hasMatch();
 }
 
+// A frequency field exactly as the log file writes it.
 std::optional<float> Number(const QString& t) {
   bool ok = false;
   const float v = t.toFloat(&ok);
-  if (!ok || !std::isfinite(v) || t.trimmed() != t)
+  if (!ok || !std::isfinite(v) || FormatSingle(v) != t)
     return std::nullopt;
   return v;
 }
@@ -84,7 +85,7 @@ std::optional<QsoRecord> RecordOf(const QStringList& f, qsizetype at) {
   if (f[at].isEmpty() || f[at].size() > 20 || f[at].trimmed() != f[at] || f[at + 2].size() != 2 ||
       !DateText(f[at + 3]) || !TimeText(f[at + 4]) ||
       (f[at + 7] != QLatin1String("0") && f[at + 7] != QLatin1String("1")) ||
-      (f[at + 10] != QLatin1String("0") && f[at + 10] != QLatin1String("1")))
+      f[at + 10] != QLatin1String("0")) // the dupe mark is not sent: each station works it out
     return std::nullopt;
   const auto khz = Number(f[at + 14]);
   const auto r15 = Number(f[at + 15]);

@@ -101,6 +101,16 @@ TEST(TeamCodec, RefusesWhatAnEntryLineCouldNotHaveMade) {
                          "e\xe1\xba\x9e")},
       {"a line break", topic, replaced("Grüße", "Gr\r\n")},
       {"one field more", topic, QByteArray(good).append("x\xc2\xb6")},
+      {"a dupe mark", topic,
+       replaced("\xc2\xb6"
+                "CW\xc2\xb6"
+                "CW\xc2\xb6"
+                "0\xc2\xb6",
+                "\xc2\xb6"
+                "CW\xc2\xb6"
+                "CW\xc2\xb6"
+                "1\xc2\xb6")},
+      {"a frequency not written as the log file writes it", topic, replaced("3512.5", "3512.50")},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ParseTeamMessage(kTeam, c.topic, c.payload).kind, TeamMessage::Garbage) << c.what;

@@ -129,3 +129,19 @@ TEST_F(SyncToolTest, ABrokerThatCannotBeReachedOrRefusesTheUser) {
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_NE(ReadBytes(a), before) << "shared now: the team fields are written";
 }
+
+TEST_F(SyncToolTest, ALateStationGetsMoreQsosThanTheBrokersQueueHolds) {
+  // A broker queues at most 1000 messages of one kind per client by default.
+  std::vector<QsoRecord> many;
+  for (int i = 0; i < 1100; ++i)
+    many.push_back(
+        Qso(QStringLiteral("OE%1ABC").arg(i), i % 2 ? 80 : 40, "AA",
+            QStringLiteral("%1:%2:00").arg(6 + i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))));
+  const QString a = writeLog(QStringLiteral("a.VKDRZ"), many);
+  const QString b = writeLog(QStringLiteral("b.VKDRZ"), {});
+  ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
+  const ToolResult r = sync(b, QStringLiteral("B"));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(qsos(b), qsos(a));
+  EXPECT_EQ(qsos(b).count(QLatin1Char('\n')), 1099);
+}
