@@ -134,9 +134,10 @@ TEST_F(SyncToolTest, ALateStationGetsMoreQsosThanTheBrokersQueueHolds) {
   // A broker queues at most 1000 messages of one kind per client by default.
   std::vector<QsoRecord> many;
   for (int i = 0; i < 1100; ++i)
-    many.push_back(
-        Qso(QStringLiteral("OE%1ABC").arg(i), i % 2 ? 80 : 40, "AA",
-            QStringLiteral("%1:%2:00").arg(6 + i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))));
+    many.push_back(Qso(QStringLiteral("OE%1ABC").arg(i), i % 2 ? 80 : 40, "AA",
+                       QStringLiteral("%1:%2:00")
+                           .arg(6 + i % 600 / 60, 2, 10, QLatin1Char('0'))
+                           .arg(i % 60, 2, 10, QLatin1Char('0'))));
   const QString a = writeLog(QStringLiteral("a.VKDRZ"), many);
   const QString b = writeLog(QStringLiteral("b.VKDRZ"), {});
   ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
