@@ -135,6 +135,7 @@ TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
   EXPECT_EQ(window->table()->item(1, 0)->text(), QStringLiteral("PC2"));
   EXPECT_EQ(window->table()->item(1, 8)->text(), QStringLiteral("online"));
   EXPECT_EQ(window->table()->item(1, 7)->background().color(), QColor(Qt::red));
+  EXPECT_EQ(window->info()->text(), QStringLiteral("Team OE3ABC-2026"));
 
   // A text from PC2 shows in the window and, for a while, in the status line.
   pc2->sync->sendChat(QStringLiteral("QSY 40 m"));

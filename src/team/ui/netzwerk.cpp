@@ -40,6 +40,8 @@ Netzwerk::Netzwerk(Session& session, TeamExtension& team, QWidget* parent)
   m_table->setSelectionMode(QAbstractItemView::NoSelection);
   m_table->setFocusPolicy(Qt::NoFocus);
   m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_info = new QLabel(this);
+  m_info->setObjectName(QStringLiteral("info"));
   m_chat = new QPlainTextEdit(this);
   m_chat->setObjectName(QStringLiteral("chat"));
   m_chat->setReadOnly(true);
@@ -54,6 +56,7 @@ Netzwerk::Netzwerk(Session& session, TeamExtension& team, QWidget* parent)
   row->addWidget(m_send);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_table, 3);
+  layout->addWidget(m_info);
   layout->addWidget(m_chat, 1);
   layout->addLayout(row);
   connect(m_send, &QPushButton::clicked, this, &Netzwerk::send);
@@ -110,6 +113,15 @@ void Netzwerk::fill() {
       }
       rows.push_back(r);
     }
+  }
+  if (sync) {
+    const int ignored = sync->garbageCount() + sync->otherTeamCount();
+    m_info->setText(
+        QStringLiteral("Team %1").arg(sync->team()) +
+        (ignored ? QStringLiteral(", %1 Nachrichten ignoriert (unlesbar oder von einem anderen Team)").arg(ignored)
+                 : QString()));
+  } else {
+    m_info->setText(QStringLiteral("Netzwerk ist aus (Einstellungen, Netzwerk...)"));
   }
   m_table->setRowCount(int(rows.size()));
   for (int i = 0; i < int(rows.size()); ++i) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,6 +30,7 @@ public:
   ~Netzwerk() override;
 
   QTableWidget* table() const { return m_table; }
+  QLabel* info() const { return m_info; }
   QLineEdit* chatLine() const { return m_line; }
   QPlainTextEdit* chatView() const { return m_chat; }
 
@@ -47,6 +49,7 @@ private:
   Session& m_s;
   TeamExtension& m_team;
   QTableWidget* m_table = nullptr;
+  QLabel* m_info = nullptr; // team name, messages ignored
   QPlainTextEdit* m_chat = nullptr;
   QLineEdit* m_line = nullptr;
   QPushButton* m_send = nullptr;
