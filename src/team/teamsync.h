@@ -69,6 +69,8 @@ public:
 
   // What this station reports about itself (operator, band, mode, frequency).
   void setStatusSource(std::function<StationStatus()> source) { m_statusSource = std::move(source); }
+  // What this station reports about itself now.
+  StationStatus ownStatus(bool online) const;
   // Sends a short text to every station.
   void sendChat(const QString& text);
   // The local log changed (also called through the team log's stamp).
@@ -99,7 +101,6 @@ private:
   void sendOutbox();
   void sendStatus();
   void countStationQsos();
-  StationStatus ownStatus(bool online) const;
 
   Session& m_s;
   Options m_opt;

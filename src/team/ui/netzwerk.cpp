@@ -92,16 +92,9 @@ void Netzwerk::fill() {
   std::vector<Row> rows;
   if (sync) {
     Row own;
-    own.st.station = sync->station();
-    own.st.online = sync->connected();
+    own.st = sync->ownStatus(sync->connected());
+    own.qsos = own.st.qsos;
     own.offset = QStringLiteral("0");
-    for (const QsoRecord& r : m_s.store.Records) {
-      const auto id = r.Status == kStatusDeleted ? std::nullopt : ParseTeamId(r.Extra16);
-      if (id && id->station == own.st.station) {
-        ++own.qsos;
-        own.st.lastQso = QString(r.QsoTime).left(5);
-      }
-    }
     rows.push_back(own);
     for (const TeamStation& t : sync->stations()) {
       Row r;
