@@ -32,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   case TeamMessage::Qso: {
     Expect(EncodeQso(team, m.qso) == payload, "QSO encodes differently");
     const QString line = QsoLine(m.qso.record);
-    Expect(StorableText(line) == line, "QSO line not storable");
-    Expect(line.count(kIndexSep) == 19, "QSO line with a separator inside a field");
+    Expect(line.count(kIndexSep) == 19 && line.endsWith(QStringLiteral("\r\n")) && line.count(QLatin1Char('\n')) == 1,
+           "QSO line with a separator or line break inside a field");
+    for (const QString& field : line.chopped(2).split(kIndexSep))
+      Expect(StorableText(field) == field, "QSO field the log file cannot hold");
     const auto again = VersionFromLine(VersionLine(m.qso), m.qso.deleted);
     Expect(again && again->id == m.qso.id && again->rev == m.qso.rev, "deletions file line");
     break;
