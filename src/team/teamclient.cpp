@@ -107,11 +107,14 @@ void TeamClient::run() {
     const int rc =
         first ? mosquitto_connect_async(m_mosq, m_config.host.toUtf8().constData(), m_config.port, m_config.keepAliveS)
               : mosquitto_reconnect_async(m_mosq);
+    int failed = rc;
     if (rc == MOSQ_ERR_SUCCESS) {
       first = false;
-      mosquitto_loop_forever(m_mosq, 500, 1);
-    } else if (!m_stopping) {
-      const QString reason = BrokerReasonText(rc, false);
+      // Returns on a fatal error (a refused TLS handshake) or when stop() disconnects.
+      failed = mosquitto_loop_forever(m_mosq, 500, 1);
+    }
+    if (failed != MOSQ_ERR_SUCCESS && !m_stopping && !m_connected) {
+      const QString reason = BrokerReasonText(failed, false);
       if (error() != reason && !m_refused) {
         setError(reason);
         emit connectionChanged(false, reason);

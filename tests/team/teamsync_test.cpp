@@ -278,8 +278,8 @@ TEST(TeamSyncTest, TlsWithTheTeamsCertificateAuthority) {
   ASSERT_TRUE(MakeCertificates(other, QStringLiteral("OtherCA")));
   Node c(QStringLiteral("PC3"));
   connectTls(c, other + QStringLiteral("/OtherCA.crt"));
-  WaitFor([] { return false; }, 1500);
+  EXPECT_TRUE(WaitFor([&] { return c.sync->error() == QStringLiteral("TLS-Verbindung fehlgeschlagen"); }, 5000))
+      << c.sync->error().toStdString();
   EXPECT_FALSE(c.sync->synced());
   EXPECT_EQ(c.liveCount(), 0);
-  EXPECT_EQ(c.sync->error(), QStringLiteral("TLS-Verbindung fehlgeschlagen"));
 }
