@@ -129,7 +129,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program itself travels inside the archive, where dpkg-shlibdeps cannot see
 # it: its run-time libraries are named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), qt6-qpa-plugins, libcurl4, libhamlib4, libarchive13, libsodium23, fonts-liberation")
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), qt6-qpa-plugins, libcurl4, libhamlib4, libarchive13, libsodium23, libmosquitto1, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 # F1 and printing without a printer open a PDF.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "evince | okular | qpdfview | pdf-viewer")

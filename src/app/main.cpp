@@ -19,6 +19,7 @@
 #include "scoring/ui/scoringextension.h"
 #include "session/session.h"
 #include "station/ui/stationextension.h"
+#include "team/ui/teamextension.h"
 
 #include <QApplication>
 #include <QFont>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   // The keyer sends through the rig engine's connection to the rig.
   extensions.push_back(
       std::make_unique<KeyerExtension>([rigExtension]() -> RigEngine& { return rigExtension->engine(); }));
+  extensions.push_back(std::make_unique<TeamExtension>());
 
   int exitCode = 0;
   {

@@ -497,6 +497,7 @@ bool SaveLog(LogStore& store, Prompter& prompter) {
     prompter.message(LogChangedOnDiskText(store.FilePath), Icon::Warning, Buttons::Ok);
     return false;
   }
+  store.BeforeSave(store);
   return RunStep(prompter, [&] { SaveLogFileAtomically(store.FilePath, store.LogBytes(), &store.Disk); });
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace vk {
@@ -22,6 +23,28 @@ struct IndexEntry {
 
 inline constexpr QChar kIndexSep = QChar(0x00B6);  // "¶"
 inline constexpr QChar kIndexMark = QChar(0x00D7); // "×"
+
+class LogStore;
+
+// Runs in SaveLog just before the text goes to the disk (a shared log stamps
+// its team fields there). It belongs to the store object, not to its contents:
+// a copy starts without it, and assigning another store's contents keeps it.
+class StoreSaveHook {
+public:
+  using Fn = std::function<void(LogStore&)>;
+  StoreSaveHook() = default;
+  StoreSaveHook(const StoreSaveHook&) {}
+  StoreSaveHook& operator=(const StoreSaveHook&) { return *this; }
+  ~StoreSaveHook() = default;
+  void set(Fn fn) { m_fn = std::move(fn); }
+  void operator()(LogStore& store) const {
+    if (m_fn)
+      m_fn(store);
+  }
+
+private:
+  Fn m_fn;
+};
 
 // The open log in memory: station header, records, the file's text and the
 // call index. The file on disk always equals the text.
@@ -42,6 +65,8 @@ public:
   // File line numbers (from 1) of the lines the reader skipped because they
   // hold no QSO; they stay in the file until the next full rewrite.
   std::vector<int> SkippedLines;
+  // Empty unless the log is shared with a team.
+  StoreSaveHook BeforeSave;
 
   // The text of the log file in the file's own bytes (Windows-1252, CR LF).
   const QByteArray& LogBytes() const { return m_logBytes; }

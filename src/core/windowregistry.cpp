@@ -11,6 +11,7 @@ QString WindowSettingsKey(WindowId id) {
   case WindowId::TransceiverForm: return QStringLiteral("TransceiverForm");
   case WindowId::LogTracker: return QStringLiteral("LogTracker");
   case WindowId::DBLog: return QStringLiteral("DBLog");
+  case WindowId::Netzwerk: return QStringLiteral("Netzwerk");
   }
   return {};
 }

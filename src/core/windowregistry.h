@@ -16,8 +16,9 @@ enum class WindowId {
   TransceiverForm,// rig control
   LogTracker,     // call check
   DBLog,          // partial-callsign lookup
+  Netzwerk,       // the stations of the team
 };
-inline constexpr int kWindowCount = 7;
+inline constexpr int kWindowCount = 8;
 
 // The "Einstellungen" key that records whether the window was open at exit
 // ("BZKarte", "GridKarte", ...).

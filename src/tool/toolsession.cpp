@@ -1,11 +1,27 @@
 #include "tool/toolsession.h"
 
+#include "team/teamsettings.h"
+
+#include <algorithm>
+
 namespace vk::tool {
 
 bool ToolSession::open(const QString& logPath, const QString& districtsGiven, ToolContext& ctx) {
   session.store.Clear(session.seps);
-  return LockForChange(logPath, ctx) &&
-         LoadAndCount(logPath, districtsGiven, session.store, session.districts, session.tally, ctx);
+  if (!LockForChange(logPath, ctx) ||
+      !LoadAndCount(logPath, districtsGiven, session.store, session.districts, session.tally, ctx))
+    return false;
+  const bool shared = std::any_of(session.store.Records.begin(), session.store.Records.end(),
+                                  [](const QsoRecord& r) { return ParseTeamId(r.Extra16).has_value(); });
+  if (teamAware && shared) {
+    const TeamSettings settings = ReadTeamSettings(SettingsFile(ToolFolders().settingsFile, ctx.prompter));
+    team = std::make_unique<TeamLog>(session, settings.team, settings.station);
+    if (!team->attach()) {
+      ctx.loadFailure = kExitUsage;
+      return false;
+    }
+  }
+  return true;
 }
 
 std::optional<int> QsoNumberArg(const QString& text) {

@@ -2,10 +2,12 @@
 
 #include "core/clock.h"
 #include "session/session.h"
+#include "team/teamlog.h"
 #include "tool/toolcommand.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vk::tool {
@@ -15,6 +17,12 @@ namespace vk::tool {
 struct ToolSession {
   SystemClock clock;
   Session session;
+  // A log shared with a team is changed as the program changes it: each
+  // change gets the next change counter of this station ("Station" of the
+  // settings), a deletion is kept for the team. Off for vkdrz sync, which
+  // shares the log itself.
+  bool teamAware = true;
+  std::unique_ptr<TeamLog> team;
 
   explicit ToolSession(ToolContext& ctx) : session(ctx.prompter, clock) { session.seps = ctx.seps; }
 

@@ -42,7 +42,7 @@ TEST(ToolHelp, HelpListsEveryCommandAndTheManualPageDescribesEach) {
   for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
     if (line.startsWith(QStringLiteral("  vkdrz ")))
       commands << line.mid(8).section(QLatin1Char(' '), 0, 0);
-  EXPECT_EQ(commands.size(), 18) << commands.join(' ').toStdString();
+  EXPECT_EQ(commands.size(), 19) << commands.join(' ').toStdString();
   for (const QString& c : commands) {
     QString roff = c;
     roff.replace(QLatin1Char('-'), QStringLiteral("\\-"));

@@ -36,6 +36,7 @@ const std::array<WindowFrameEntry, kWindowCount>& WindowFrame() {
       {WindowId::LogTracker, "Rufzeichen &Check", Qt::Key_F9, "LogTrackerTop", "LogTrackerLeft", 2639, 2301},
       {WindowId::DBLog, "&Teilrufzeichen", Qt::Key_F12, "DBLogTop", "DBLogLeft", 468, 4446},
       {WindowId::TransceiverForm, "T&ransceiver Steuerung", 0, "TransceiverTop", "TransceiverLeft", 0, 0},
+      {WindowId::Netzwerk, "&Netzwerk", 0, "NetzwerkTop", "NetzwerkLeft", 0, 7436},
   }};
   return frame;
 }
@@ -72,6 +73,7 @@ void HauptForm::buildMenus() {
   QMenu* settings = bar->addMenu(QStringLiteral("&Einstellungen"));
   unbound(settings->addAction(QStringLiteral("&Operator-Einstellungen")));
   unbound(settings->addAction(QStringLiteral("&Keyer...")));
+  unbound(settings->addAction(QStringLiteral("&Netzwerk...")));
   QMenu* time = settings->addMenu(QStringLiteral("Ze&it"));
   QMenu* offsets = time->addMenu(QStringLiteral("&Zeit +/-"));
   for (int i = 0; i < kClockOffsetEntries; ++i) {
@@ -387,7 +389,7 @@ void HauptForm::showSecondaryWindow(WindowId id) {
 void HauptForm::reopenWindows() {
   // In the order the windows come back at start.
   for (WindowId id : {WindowId::BZKarte, WindowId::GridKarte, WindowId::FrequenzForm, WindowId::StatistikForm,
-                      WindowId::TransceiverForm, WindowId::LogTracker, WindowId::DBLog}) {
+                      WindowId::TransceiverForm, WindowId::LogTracker, WindowId::DBLog, WindowId::Netzwerk}) {
     WindowSlot& slot = m_windows[size_t(id)];
     const bool open = m_s.settings.ReadNumber(kSettings, WindowSettingsKey(id)) != 0;
     if (!slot.registered || !open)
@@ -399,7 +401,7 @@ void HauptForm::reopenWindows() {
 
 void HauptForm::closeWindowsAtExit() {
   for (WindowId id : {WindowId::GridKarte, WindowId::BZKarte, WindowId::FrequenzForm, WindowId::StatistikForm,
-                      WindowId::TransceiverForm, WindowId::LogTracker, WindowId::DBLog}) {
+                      WindowId::TransceiverForm, WindowId::LogTracker, WindowId::DBLog, WindowId::Netzwerk}) {
     WindowSlot& slot = m_windows[size_t(id)];
     const bool open = slot.widget || m_s.windows.isOpen(id);
     m_s.settings.WriteText(kSettings, WindowSettingsKey(id), open ? QStringLiteral("-1") : QStringLiteral("0"));

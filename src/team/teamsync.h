@@ -1,0 +1,137 @@
+#pragma once
+
+#include "team/teamclient.h"
+#include "team/teamcodec.h"
+#include "team/teamlog.h"
+#include "team/teamsettings.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vk {
+
+struct Session;
+
+// One row of the team's station list.
+struct TeamStation {
+  StationStatus status;
+  bool offsetKnown = false;
+  qint64 offsetMs = 0;      // its clock minus ours
+  bool clockWarned = false; // the status line warned once
+  int qsos = 0;             // its QSOs in our copy of the log
+};
+
+// A clock further off than this is shown red and warned about.
+inline constexpr qint64 kClockWarnMs = 10000;
+
+// The team connection of the open log: the broker client on its thread and
+// the team log in the session. At every (re)connection it takes in what the
+// broker holds, merges it, and sends what the broker lacks; afterwards each
+// local change goes out at once and each change of another station is merged
+// as it arrives. Used by the program's window and by `vkdrz sync` alike.
+class TeamSync : public QObject {
+  Q_OBJECT
+public:
+  struct Options {
+    TeamSettings settings; // broker, credentials, TLS
+    QString team;          // resolved team name
+    QString station;       // resolved station name
+    // Tells the team who this station is (status row, last will). Off for a
+    // run without window (vkdrz sync).
+    bool announce = true;
+    int heartbeatMs = 5000;
+  };
+  TeamSync(Session& session, Options options, QObject* parent = nullptr);
+  ~TeamSync() override;
+
+  // Shares the open log (stamps its team fields) and starts the connection.
+  // False when the log could not be written or the client not started (error()).
+  bool start();
+  // Says goodbye (offline status), ends the connection, unshares the log.
+  void stop();
+
+  bool connected() const { return m_connected; }
+  bool synced() const { return m_synced; }
+  int unconfirmed() const { return m_log ? m_log->unconfirmed() : 0; }
+  QString error() const { return m_error; }
+  int garbageCount() const { return m_garbage; }
+  int otherTeamCount() const { return m_otherTeam; }
+  const QString& team() const { return m_opt.team; }
+  const QString& station() const { return m_opt.station; }
+  const QMap<QString, TeamStation>& stations() const { return m_stations; }
+  TeamLog* log() const { return m_log.get(); }
+
+  // What this station reports about itself (operator, band, mode, frequency).
+  void setStatusSource(std::function<StationStatus()> source) { m_statusSource = std::move(source); }
+  // What this station reports about itself now.
+  StationStatus ownStatus(bool online) const;
+  // Sends a short text to every station.
+  void sendChat(const QString& text);
+  // The local log changed (also called through the team log's stamp).
+  void localChange();
+
+  // The clock the offsets are measured against (ms since the epoch, UTC).
+  std::function<qint64()> now;
+
+signals:
+  // Connection, synchronisation or the number of unconfirmed changes changed.
+  void stateChanged();
+  // Versions of other stations changed the log (grid, tallies and windows refresh).
+  void logMerged();
+  void stationsChanged();
+  void chatReceived(const QString& station, const QString& text);
+  // A station's clock is more than 10 s off (once per station).
+  void clockWarning(const QString& station, qint64 offsetSeconds);
+  // Any message arrived (for a run that waits until nothing more comes).
+  void activity();
+  // A local change was stamped (its dupe marks may have changed with it).
+  void localChanged();
+
+private:
+  void onConnection(bool connected, const QString& reason);
+  void onMessage(const QByteArray& topic, const QByteArray& payload, bool retained);
+  void onSynced();
+  void mergePending();
+  void sendOutbox();
+  void sendStatus();
+  void countStationQsos();
+
+  Session& m_s;
+  Options m_opt;
+  std::unique_ptr<TeamLog> m_log;
+  std::unique_ptr<TeamClient> m_client;
+  std::function<StationStatus()> m_statusSource;
+  std::vector<QsoVersion> m_pending;
+  QHash<QString, Revision> m_sent; // versions sent on this connection, not yet back
+  QMap<QString, TeamStation> m_stations;
+  QTimer m_mergeTimer;
+  QTimer m_heartbeat;
+  bool m_connected = false;
+  bool m_synced = false;
+  int m_garbage = 0;
+  int m_otherTeam = 0;
+  QString m_error;
+};
+
+// The team name in use: the setting, else the log's station callsign and the year.
+QString ResolveTeamName(const TeamSettings& settings, const QString& stationCall, int year);
+
+// The main window's status of the team connection: "Netzwerk: verbunden" or
+// "Netzwerk: nicht verbunden" with the reason, and the changes the broker has
+// not confirmed yet.
+QString TeamStatusText(bool connected, const QString& reason, int unconfirmed);
+
+// The status line's warning about a station's clock.
+QString ClockWarningText(const QString& station, qint64 seconds);
+
+// Connects once with these settings (the connection test of the dialog):
+// empty when the broker took the connection, else the reason.
+QString ProbeBroker(const TeamSettings& settings, int timeoutMs = 5000);
+
+} // namespace vk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "entry/acceptance.h"
+#include "entry/loggrid.h"
+#include "team/teamlog.h"
+
+#include "support/correctionsession.h"
+
+#include <memory>
+
+namespace vk::test {
+
+// The QSOs of a log file as "call band time status identity" lines, sorted,
+// for comparing stations.
+inline QString LiveQsos(const QString& path) {
+  LogStore store;
+  ScriptedPrompter prompter;
+  EXPECT_EQ(ReadLogFile(store, path, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+  QStringList out;
+  for (const QsoRecord& r : store.Records)
+    out << QStringLiteral("%1 %2 %3 %4 %5")
+               .arg(QString(r.Call), QString::number(r.Band), QString(r.QsoTime), QString::number(r.Status),
+                    QString(r.Extra16));
+  out.sort();
+  return out.join(QLatin1Char('\n'));
+}
+
+// One station of a team: its own data folder and log "t.VKDRZ" (districts AA
+// and BB), the entry line's acceptance, and the team log when shared.
+struct TeamStationFixture {
+  CorrectionSession c;
+  Session& s = c.s;
+  LogGrid grid;
+  std::unique_ptr<TeamLog> team;
+
+  explicit TeamStationFixture(const std::vector<QsoRecord>& records = {}) { c.open(records); }
+
+  // Reads the log from disk again, as the next start of the program does.
+  void reopen() {
+    team.reset();
+    s.store.Clear(s.seps);
+    ASSERT_EQ(ReadLogFile(s.store, c.t.logPath(QStringLiteral("t.VKDRZ")), c.t.prompter, s.seps), ReadResult::Loaded);
+    ASSERT_TRUE(Recount(s.store, s.tally, s.districts, c.t.prompter));
+  }
+
+  void share(const QString& station, const QString& teamName = QStringLiteral("OE0AAA-2026")) {
+    team = std::make_unique<TeamLog>(s, teamName, station);
+    ASSERT_TRUE(team->attach());
+  }
+
+  // Types a QSO into the entry line and presses Enter.
+  AcceptOutcome log(const QString& call, const QString& time, const QString& band = QStringLiteral("80m"),
+                    const QString& district = QStringLiteral("AA")) {
+    EntryValues e;
+    e.date = QStringLiteral("01.05.2026");
+    e.time = time;
+    e.bandText = band;
+    e.bandIndex = band == QLatin1String("40m") ? 0 : band == QLatin1String("80m") ? 1 : 2;
+    e.modeText = QStringLiteral("CW");
+    e.call = call;
+    e.rstSent = QStringLiteral("599");
+    e.rstRcvd = QStringLiteral("579");
+    e.district = district;
+    e.opCall = QStringLiteral("OE0AAA");
+    return Uebernehmen(s, e, grid, false);
+  }
+
+  QString live() const { return LiveQsos(s.store.FilePath); }
+};
+
+} // namespace vk::test

@@ -1,0 +1,285 @@
+// Stations of a team against a real mosquitto on 127.0.0.1.
+#include "team/teamsync.h"
+
+#include "logmgmt/deleteentry.h"
+#include "logmgmt/editentry.h"
+#include "support/testbroker.h"
+#include "team/teamnode.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+std::vector<QsoRecord> TwoQsos() {
+  return {Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("AA"), QStringLiteral("06:00:00")),
+          Qso(QStringLiteral("OE1DEF"), 40, QStringLiteral("BB"), QStringLiteral("06:01:00"))};
+}
+
+int RecordOf(const Node& n, const QString& call) {
+  for (size_t i = 0; i < n.s.store.Records.size(); ++i)
+    if (n.s.store.Records[i].Call == call && n.s.store.Records[i].Status != kStatusDeleted)
+      return int(i);
+  return -1;
+}
+
+} // namespace
+
+TEST(TeamSyncTest, StationsShareQsosEditsAndDeletesAndALateStationGetsEverything) {
+  TempFolder dir;
+  TestBroker broker(dir.path(QStringLiteral("broker")));
+  ASSERT_TRUE(broker.start());
+  Node a(QStringLiteral("PC1"), TwoQsos()), b(QStringLiteral("PC2"));
+  a.connect(broker.address());
+  b.connect(broker.address());
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+
+  // A QSO on PC1 reaches PC2's log (file, tallies) well within a second.
+  QElapsedTimer t;
+  t.start();
+  ASSERT_EQ(a.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_TRUE(WaitFor([&] { return RecordOf(b, QStringLiteral("OE3XYZ")) >= 0; }, 5000));
+  EXPECT_LT(t.elapsed(), 1000);
+  ASSERT_TRUE(AllSettled({&a, &b}, 3));
+  EXPECT_EQ(b.live(), a.live());
+  b.c.expectTalliesMatchFile();
+
+  // An edit on PC2 and a delete on PC1 travel the other way.
+  auto values = OpenEdit(b.s, RecordOf(b, QStringLiteral("OE1ABC")));
+  ASSERT_TRUE(values);
+  values->note = QStringLiteral("geändert");
+  ASSERT_EQ(SaveEdit(b.s, RecordOf(b, QStringLiteral("OE1ABC")), *values).result, EditSaveResult::Saved);
+  ASSERT_TRUE(WaitFor([&] {
+    return a.s.store.Records[size_t(RecordOf(a, QStringLiteral("OE1ABC")))].Note == QStringLiteral("geändert");
+  }));
+  ASSERT_EQ(DeleteEntry(a.s, RecordOf(a, QStringLiteral("OE1DEF")), false).result, DeleteResult::Deleted);
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+  EXPECT_EQ(RecordOf(b, QStringLiteral("OE1DEF")), -1);
+  EXPECT_EQ(b.live(), a.live());
+
+  // A third station from an empty log gets the team log as it is now.
+  Node c(QStringLiteral("PC3"));
+  c.connect(broker.address());
+  ASSERT_TRUE(AllSettled({&a, &b, &c}, 2));
+  EXPECT_EQ(c.live(), a.live());
+  c.c.expectTalliesMatchFile();
+
+  // The stations see each other, and a station that ends is shown offline.
+  ASSERT_TRUE(WaitFor([&] { return a.sync->stations().contains(QStringLiteral("PC3")); }));
+  EXPECT_TRUE(a.sync->stations().value(QStringLiteral("PC3")).status.online);
+  c.sync->stop();
+  ASSERT_TRUE(WaitFor([&] { return !a.sync->stations().value(QStringLiteral("PC3")).status.online; }));
+}
+
+TEST(TeamSyncTest, NothingIsLostWhileTheBrokerIsGoneOrAStationCrashes) {
+  TempFolder dir;
+  TestBroker broker(dir.path(QStringLiteral("broker")));
+  ASSERT_TRUE(broker.start());
+  Node a(QStringLiteral("PC1"), TwoQsos()), b(QStringLiteral("PC2"));
+  a.connect(broker.address());
+  b.connect(broker.address());
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+
+  // The broker ends (it saves its retained messages); both stations keep logging.
+  broker.stop();
+  ASSERT_TRUE(WaitFor([&] { return !a.sync->connected() && !b.sync->connected(); }));
+  ASSERT_EQ(a.log(QStringLiteral("OE3AAA"), QStringLiteral("06:20:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(b.log(QStringLiteral("OE3BBB"), QStringLiteral("06:21:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(DeleteEntry(b.s, RecordOf(b, QStringLiteral("OE1ABC")), false).result, DeleteResult::Deleted);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(a.sync->unconfirmed(), 1);
+  EXPECT_EQ(b.sync->unconfirmed(), 2);
+
+  // PC2 is killed meanwhile: nothing of it survives but its files.
+  b.sync.reset();
+  b.reopen();
+  // It starts again while the broker is still gone, and connects once it is back.
+  b.connect(broker.address());
+  ASSERT_TRUE(WaitFor([&] { return !b.sync->error().isEmpty(); }));
+  EXPECT_EQ(b.sync->error(), QStringLiteral("Broker nicht erreichbar"));
+  ASSERT_TRUE(broker.start());
+  ASSERT_TRUE(AllSettled({&a, &b}, 3, 15000));
+  EXPECT_EQ(b.live(), a.live());
+  EXPECT_EQ(RecordOf(a, QStringLiteral("OE1ABC")), -1);
+
+  // Killed without saving, the broker forgets what came after its last save:
+  // the stations send it again, and a late station still gets everything.
+  broker.kill();
+  ASSERT_TRUE(broker.start());
+  Node c(QStringLiteral("PC3"));
+  c.connect(broker.address());
+  ASSERT_TRUE(AllSettled({&a, &b, &c}, 3, 15000));
+  EXPECT_EQ(c.live(), a.live());
+}
+
+TEST(TeamSyncTest, WrongPasswordAndGarbageMessages) {
+  TempFolder dir;
+  TestBroker broker(dir.path(QStringLiteral("broker")), QStringLiteral("team"), QStringLiteral("geheim"));
+  ASSERT_TRUE(broker.start());
+  Node a(QStringLiteral("PC1"), TwoQsos());
+  a.connect(broker.address(), QStringLiteral("team"), QStringLiteral("falsch"));
+  ASSERT_TRUE(WaitFor([&] { return !a.sync->error().isEmpty(); }));
+  EXPECT_EQ(a.sync->error(), QStringLiteral("Benutzer oder Passwort vom Broker abgelehnt"));
+  EXPECT_FALSE(a.sync->synced());
+  a.sync.reset();
+  a.connect(broker.address(), QStringLiteral("team"), QStringLiteral("geheim"));
+  ASSERT_TRUE(AllSettled({&a}, 2));
+
+  // Somebody sends what no station wrote: retained and live, on our topics.
+  const QByteArray before = ReadBytes(a.s.store.FilePath);
+  TeamClientConfig cfg;
+  cfg.host = QStringLiteral("127.0.0.1");
+  cfg.port = broker.port();
+  cfg.user = QStringLiteral("team");
+  cfg.password = QStringLiteral("geheim");
+  cfg.clientId = QStringLiteral("stranger");
+  TeamClient stranger(cfg);
+  bool up = false;
+  QObject::connect(&stranger, &TeamClient::connectionChanged, [&](bool c, const QString&) { up = c; });
+  ASSERT_TRUE(stranger.start());
+  ASSERT_TRUE(WaitFor([&] { return up; }));
+  const QString root = TeamTopicRoot(QStringLiteral("OE0AAA-2026"));
+  QsoVersion other{{QStringLiteral("X"), 1},
+                   {1, QStringLiteral("X")},
+                   false,
+                   Qso(QStringLiteral("OE9ZZZ"), 80, QStringLiteral("AA"), QStringLiteral("06:30:00"))};
+  stranger.publish(root + QStringLiteral("qso/X/1"), "kaputt", true);
+  stranger.publish(root + QStringLiteral("qso/X/2"), QByteArray(5000, '\xb6'), false);
+  stranger.publish(root + QStringLiteral("chat"), "\xff\xfe", false);
+  stranger.publish(root + QStringLiteral("qso/X/1"), EncodeQso(QStringLiteral("ANDERES-2026"), other), false);
+  ASSERT_TRUE(WaitFor([&] { return a.sync->garbageCount() + a.sync->otherTeamCount() == 4; }));
+  EXPECT_EQ(a.sync->otherTeamCount(), 1);
+  EXPECT_EQ(ReadBytes(a.s.store.FilePath), before);
+  stranger.stop();
+
+  // A station that starts later ignores the retained garbage as well.
+  Node b(QStringLiteral("PC2"));
+  b.connect(broker.address(), QStringLiteral("team"), QStringLiteral("geheim"));
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+  EXPECT_GE(b.sync->garbageCount(), 1);
+}
+
+TEST(TeamSyncTest, ChatAndClocks) {
+  TempFolder dir;
+  TestBroker broker(dir.path(QStringLiteral("broker")));
+  ASSERT_TRUE(broker.start());
+  Node a(QStringLiteral("PC1")), b(QStringLiteral("PC2"));
+  a.connect(broker.address());
+  b.connect(broker.address());
+  // PC2's clock runs 15 s ahead.
+  b.sync->now = [] { return QDateTime::currentMSecsSinceEpoch() + 15000; };
+  QString warned;
+  qint64 seconds = 0;
+  int warnings = 0;
+  QObject::connect(a.sync.get(), &TeamSync::clockWarning, [&](const QString& st, qint64 s) {
+    warned = st;
+    seconds = s;
+    ++warnings;
+  });
+  QString heard;
+  QObject::connect(b.sync.get(), &TeamSync::chatReceived,
+                   [&](const QString& st, const QString& text) { heard = st + QLatin1Char('>') + text; });
+  ASSERT_TRUE(AllSettled({&a, &b}, 0));
+  ASSERT_TRUE(WaitFor([&] { return warnings > 0; }));
+  EXPECT_EQ(warned, QStringLiteral("PC2"));
+  EXPECT_NEAR(double(seconds), 15.0, 1.0);
+  EXPECT_TRUE(a.sync->stations().value(QStringLiteral("PC2")).offsetKnown);
+  // The heartbeat comes every 200 ms here: still one warning.
+  WaitFor([] { return false; }, 600);
+  EXPECT_EQ(warnings, 1);
+
+  a.sync->sendChat(QStringLiteral("QRV auf 40 m"));
+  ASSERT_TRUE(WaitFor([&] { return !heard.isEmpty(); }));
+  EXPECT_EQ(heard, QStringLiteral("PC1>QRV auf 40 m"));
+}
+
+TEST(TeamSyncTest, TwoSitesJoinedByABridge) {
+  TempFolder dir;
+  TestBroker home(dir.path(QStringLiteral("home"))), away(dir.path(QStringLiteral("away")));
+  away.addConfig(
+      QStringLiteral("connection home\naddress %1\ntopic vkdrz/# both 1\nrestart_timeout 1\n").arg(home.address()));
+  ASSERT_TRUE(home.start());
+  ASSERT_TRUE(away.start());
+  Node a(QStringLiteral("PC1"), TwoQsos()), b(QStringLiteral("PC2"));
+  a.connect(home.address());
+  b.connect(away.address());
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+  ASSERT_EQ(b.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(a.log(QStringLiteral("OE3UVW"), QStringLiteral("06:11:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_TRUE(AllSettled({&a, &b}, 4));
+  // A station that joins at the far site later gets what the first site logged.
+  Node c(QStringLiteral("PC3"));
+  c.connect(away.address());
+  ASSERT_TRUE(AllSettled({&a, &b, &c}, 4));
+}
+
+namespace {
+
+// A certificate authority and a server certificate for 127.0.0.1 in `folder`.
+bool MakeCertificates(const QString& folder, const QString& ca) {
+  auto run = [&](const QStringList& args) {
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("openssl"), args);
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+  };
+  QFile ext(folder + QStringLiteral("/ext.cnf"));
+  if (!ext.open(QIODevice::WriteOnly))
+    return false;
+  ext.write("subjectAltName=IP:127.0.0.1\n");
+  ext.close();
+  return run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca + ".key", "-out", ca + ".crt", "-days",
+              "2", "-subj", "/CN=" + ca}) &&
+         run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+              "/CN=127.0.0.1"}) &&
+         run({"x509", "-req", "-in", "server.csr", "-CA", ca + ".crt", "-CAkey", ca + ".key", "-CAcreateserial", "-out",
+              "server.crt", "-days", "2", "-extfile", "ext.cnf"});
+}
+
+} // namespace
+
+TEST(TeamSyncTest, TlsWithTheTeamsCertificateAuthority) {
+  TempFolder dir;
+  const QString certs = dir.path(QStringLiteral("certs"));
+  QDir().mkpath(certs);
+  ASSERT_TRUE(MakeCertificates(certs, QStringLiteral("TeamCA")));
+  TestBroker broker(dir.path(QStringLiteral("broker")));
+  broker.addConfig(QStringLiteral("cafile %1/TeamCA.crt\ncertfile %1/server.crt\nkeyfile %1/server.key\n").arg(certs));
+  ASSERT_TRUE(broker.start());
+
+  Node a(QStringLiteral("PC1"), TwoQsos()), b(QStringLiteral("PC2"));
+  auto connectTls = [&](Node& n, const QString& ca) {
+    TeamSync::Options o;
+    o.settings.broker = broker.address();
+    o.settings.tls = true;
+    o.settings.caFile = ca;
+    o.team = n.teamName;
+    o.station = n.name;
+    n.sync = std::make_unique<TeamSync>(n.s, o);
+    ASSERT_TRUE(n.sync->start()) << qPrintable(n.sync->error());
+  };
+  connectTls(a, certs + QStringLiteral("/TeamCA.crt"));
+  connectTls(b, certs + QStringLiteral("/TeamCA.crt"));
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+
+  // A certificate authority that did not sign the broker's certificate: no connection.
+  const QString other = dir.path(QStringLiteral("other"));
+  QDir().mkpath(other);
+  ASSERT_TRUE(MakeCertificates(other, QStringLiteral("OtherCA")));
+  Node c(QStringLiteral("PC3"));
+  connectTls(c, other + QStringLiteral("/OtherCA.crt"));
+  EXPECT_TRUE(WaitFor([&] { return c.sync->error() == QStringLiteral("TLS-Verbindung fehlgeschlagen"); }, 5000))
+      << c.sync->error().toStdString();
+  EXPECT_FALSE(c.sync->synced());
+  EXPECT_EQ(c.liveCount(), 0);
+}

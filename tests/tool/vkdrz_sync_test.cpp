@@ -1,0 +1,148 @@
+// vkdrz sync against a real mosquitto on 127.0.0.1.
+#include "core/logfile.h"
+#include "support/fixtures.h"
+#include "support/scriptedprompter.h"
+#include "support/testbroker.h"
+#include "team/teamcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+struct ToolResult {
+  int exitCode = -1;
+  QString err;
+};
+
+struct SyncToolTest : ::testing::Test {
+  TempFolder dir;
+  QString districts = dir.writeText(QStringLiteral("bez.txt"), QStringLiteral("AA;1;1;Aach;1;\r\nBB;2;2;Bach;2;\r\n"));
+  TestBroker broker{dir.path(QStringLiteral("broker"))};
+
+  void SetUp() override { ASSERT_TRUE(broker.start()); }
+
+  QString writeLog(const QString& name, const std::vector<QsoRecord>& records) {
+    LogStore s;
+    s.Header = Header();
+    s.Records = records;
+    return dir.writeText(name, BuildLogText(s, true, 2026));
+  }
+  // Runs vkdrz with its own data folder (settings "ini" when given).
+  ToolResult vkdrz(QStringList args, const QString& ini = {}) {
+    const QString home = dir.path(QStringLiteral("home"));
+    QDir().mkpath(home + QStringLiteral("/VelkaKDRZ"));
+    if (!ini.isEmpty())
+      dir.writeText(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), ini);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    p.setProcessEnvironment(env);
+    args << QStringLiteral("--districts") << districts;
+    p.start(QStringLiteral(VKDRZ_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+  }
+  ToolResult sync(const QString& log, const QString& station, const QString& ini = {}) {
+    return vkdrz({QStringLiteral("sync"), log, QStringLiteral("--broker"), broker.address(),
+                  QStringLiteral("--station"), station, QStringLiteral("--seconds"), QStringLiteral("10")},
+                 ini);
+  }
+  // The live QSOs of a log file as sorted lines.
+  QString qsos(const QString& path) {
+    LogStore s;
+    ScriptedPrompter p;
+    EXPECT_EQ(ReadLogFile(s, path, p, DateTimeSeparators{}), ReadResult::Loaded);
+    QStringList out;
+    for (const QsoRecord& r : s.Records)
+      out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                 .arg(QString(r.Call), QString::number(r.Band), QString(r.QsoTime), QString::number(r.Status),
+                      QString(r.Note), QString(r.Extra16));
+    out.sort();
+    return out.join(QLatin1Char('\n'));
+  }
+};
+
+} // namespace
+
+TEST_F(SyncToolTest, ThreeStationsAndALateOneAgree) {
+  const QString a =
+      writeLog(QStringLiteral("a.VKDRZ"), {Qso("OE1AAA", 80, "AA", "06:00:00"), Qso("OE1BBB", 40, "BB", "06:10:00")});
+  const QString b =
+      writeLog(QStringLiteral("b.VKDRZ"), {Qso("OE1CCC", 80, "AA", "06:05:00"), Qso("OE1AAA", 80, "AA", "06:07:00")});
+  const QString c = writeLog(QStringLiteral("c.VKDRZ"), {});
+  for (const auto& [log, station] :
+       {std::pair{a, "A"}, std::pair{b, "B"}, std::pair{c, "C"}, std::pair{a, "A"}, std::pair{b, "B"}}) {
+    const ToolResult r = sync(log, QString::fromLatin1(station));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  }
+  EXPECT_EQ(qsos(b), qsos(a));
+  EXPECT_EQ(qsos(c), qsos(a));
+  // OE1AAA was logged on A at 06:00 and on B at 06:07: B's is the dupe everywhere.
+  EXPECT_TRUE(qsos(a).contains(QStringLiteral("OE1AAA 80 06:07:00 1"))) << qsos(a).toStdString();
+  EXPECT_TRUE(qsos(a).contains(QStringLiteral("OE1AAA 80 06:00:00 0")));
+
+  // A change made with vkdrz edit on C goes out with the next exchange.
+  ToolResult r =
+      vkdrz({QStringLiteral("edit"), c, QStringLiteral("0"), QStringLiteral("--note"), QStringLiteral("korr")},
+            QStringLiteral("[NETZWERK]\r\nStation=C\r\n"));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(sync(c, QStringLiteral("C")).exitCode, 0);
+  ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
+  EXPECT_TRUE(qsos(a).contains(QStringLiteral("korr")));
+  EXPECT_EQ(qsos(c), qsos(a));
+
+  // The broker ends and starts again (it kept the team log): a late station
+  // from an empty log gets all of it.
+  broker.stop();
+  ASSERT_TRUE(broker.start());
+  const QString d = writeLog(QStringLiteral("d.VKDRZ"), {});
+  ASSERT_EQ(sync(d, QStringLiteral("D")).exitCode, 0);
+  EXPECT_EQ(qsos(d), qsos(a));
+}
+
+TEST_F(SyncToolTest, ABrokerThatCannotBeReachedOrRefusesTheUser) {
+  const QString a = writeLog(QStringLiteral("a.VKDRZ"), {Qso("OE1AAA", 80, "AA", "06:00:00")});
+  const QByteArray before = ReadBytes(a);
+  ToolResult r =
+      vkdrz({QStringLiteral("sync"), a, QStringLiteral("--broker"), QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()),
+             QStringLiteral("--seconds"), QStringLiteral("2")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("ist nicht erreichbar"))) << r.err.toStdString();
+
+  TestBroker locked(dir.path(QStringLiteral("locked")), QStringLiteral("team"), QStringLiteral("geheim"));
+  ASSERT_TRUE(locked.start());
+  const QString ini =
+      QStringLiteral("[NETZWERK]\r\nBroker=%1\r\nBenutzer=team\r\nPasswort=falsch\r\n").arg(locked.address());
+  r = vkdrz({QStringLiteral("sync"), a, QStringLiteral("--seconds"), QStringLiteral("3")}, ini);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Benutzer oder Passwort vom Broker abgelehnt"))) << r.err.toStdString();
+  r = vkdrz({QStringLiteral("sync"), a, QStringLiteral("--seconds"), QStringLiteral("3")},
+            QString(ini).replace(QStringLiteral("falsch"), QStringLiteral("geheim")));
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_NE(ReadBytes(a), before) << "shared now: the team fields are written";
+}
+
+TEST_F(SyncToolTest, ALateStationGetsMoreQsosThanTheBrokersQueueHolds) {
+  // A broker queues at most 1000 messages of one kind per client by default.
+  std::vector<QsoRecord> many;
+  for (int i = 0; i < 1100; ++i)
+    many.push_back(Qso(QStringLiteral("OE%1ABC").arg(i), i % 2 ? 80 : 40, "AA",
+                       QStringLiteral("%1:%2:00")
+                           .arg(6 + i % 600 / 60, 2, 10, QLatin1Char('0'))
+                           .arg(i % 60, 2, 10, QLatin1Char('0'))));
+  const QString a = writeLog(QStringLiteral("a.VKDRZ"), many);
+  const QString b = writeLog(QStringLiteral("b.VKDRZ"), {});
+  ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
+  const ToolResult r = sync(b, QStringLiteral("B"));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(qsos(b), qsos(a));
+  EXPECT_EQ(qsos(b).count(QLatin1Char('\n')), 1099);
+}
