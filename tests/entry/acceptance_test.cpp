@@ -5,6 +5,7 @@
 #include "support/fakeclock.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/typedentry.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +40,7 @@ struct AcceptanceTest : ::testing::Test {
 
   static EntryValues Entry(const QString& call, const QString& band = QStringLiteral("80m"),
                            const QString& district = QStringLiteral("AA"), const QString& time = QStringLiteral("06:15")) {
-    EntryValues e;
-    e.date = QStringLiteral("01.05.2026");
-    e.time = time;
-    e.bandText = band;
-    e.bandIndex = band == QLatin1String("40m") ? 0 : band == QLatin1String("80m") ? 1 : 2;
-    e.modeText = QStringLiteral("CW");
-    e.call = call;
-    e.rstSent = QStringLiteral("599");
-    e.rstRcvd = QStringLiteral("579");
-    e.district = district;
-    e.opCall = QStringLiteral("OE0AAA");
-    return e;
+    return TypedEntry(call, band, district, time);
   }
   AcceptOutcome accept(const EntryValues& e, bool ownStateStation = false) {
     return Uebernehmen(s, e, grid, ownStateStation);

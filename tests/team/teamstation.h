@@ -5,6 +5,7 @@
 #include "team/teamlog.h"
 
 #include "support/correctionsession.h"
+#include "support/typedentry.h"
 
 #include <memory>
 
@@ -51,17 +52,7 @@ struct TeamStationFixture {
   // Types a QSO into the entry line and presses Enter.
   AcceptOutcome log(const QString& call, const QString& time, const QString& band = QStringLiteral("80m"),
                     const QString& district = QStringLiteral("AA")) {
-    EntryValues e;
-    e.date = QStringLiteral("01.05.2026");
-    e.time = time;
-    e.bandText = band;
-    e.bandIndex = band == QLatin1String("40m") ? 0 : band == QLatin1String("80m") ? 1 : 2;
-    e.modeText = QStringLiteral("CW");
-    e.call = call;
-    e.rstSent = QStringLiteral("599");
-    e.rstRcvd = QStringLiteral("579");
-    e.district = district;
-    e.opCall = QStringLiteral("OE0AAA");
+    const EntryValues e = TypedEntry(call, band, district, time);
     return Uebernehmen(s, e, grid, false);
   }
 
