@@ -5,6 +5,7 @@
 #include "exchange/adifimport.h"
 #include "exchange/adiflogimport.h"
 #include "tool/toolcommand.h"
+#include "tool/toolsession.h"
 
 #include <QFileInfo>
 
@@ -29,11 +30,12 @@ int Import(const QStringList& argv, ToolContext& ctx) {
   const QString& logPath = a->positional[0];
   const QString& adifPath = a->positional[1];
 
-  LogStore store;
-  DistrictTable districts;
-  ScoreTally tally;
-  if (!LockForChange(logPath, ctx) || !LoadAndCount(logPath, a->districts(), store, districts, tally, ctx))
+  // A log shared with a team gets the team fields of the imported QSOs, as
+  // the import window gives them.
+  ToolSession t(ctx);
+  if (!t.open(logPath, a->districts(), ctx))
     return ctx.loadFailure;
+  LogStore& store = t.session.store;
   store.FilePath = logPath;
   if (!QFileInfo(adifPath).isFile()) {
     PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(adifPath));
@@ -64,12 +66,12 @@ int Import(const QStringList& argv, ToolContext& ctx) {
     return kExitRefused;
   }
 
-  const AdifImportPlan plan = PlanAdifImport(doc, mapping, store, districts, ctx.seps);
+  const AdifImportPlan plan = PlanAdifImport(doc, mapping, store, t.session.districts, ctx.seps);
   for (const AdifRefusal& r : plan.refused)
     PrintErr(r.error + QLatin1Char('\t') + r.call);
   for (const AdifRefusal& r : plan.cut)
     PrintErr(r.error + QLatin1Char('\t') + r.call);
-  if (!plan.records.empty() && !AppendAdifRecords(plan, store, tally, districts, ctx.prompter))
+  if (!plan.records.empty() && !AppendAdifRecords(plan, store, t.session.tally, t.session.districts, ctx.prompter))
     return kExitUsage;
   QString counts = QStringLiteral("importiert=%1 dupes=%2 vorhanden=%3 fehler=%4")
                        .arg(plan.records.size())

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -94,9 +95,19 @@ TEST_F(SyncToolTest, ThreeStationsAndALateOneAgree) {
       vkdrz({QStringLiteral("edit"), c, QStringLiteral("0"), QStringLiteral("--note"), QStringLiteral("korr")},
             QStringLiteral("[NETZWERK]\r\nStation=C\r\n"));
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  // So does a QSO imported with vkdrz import: it gets an identity of C.
+  const QString adif =
+      dir.writeText(QStringLiteral("in.adi"),
+                    QStringLiteral("vkdrz\r\n<eoh>\r\n<CALL:6>OE3CCC<BAND:3>80m<MODE:2>CW<QSO_DATE:8>20260501"
+                                   "<TIME_ON:4>0620<FREQ:5>3.520<RST_SENT:3>599<RST_RCVD:3>599<STATE:2>AA"
+                                   "<OPERATOR:6>OE0AAA<EOR>\r\n"));
+  r = vkdrz({QStringLiteral("import"), c, adif}, QStringLiteral("[NETZWERK]\r\nStation=C\r\n"));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(qsos(c).contains(QRegularExpression(QStringLiteral("OE3CCC .* C:\\d+")))) << qsos(c).toStdString();
   ASSERT_EQ(sync(c, QStringLiteral("C")).exitCode, 0);
   ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
   EXPECT_TRUE(qsos(a).contains(QStringLiteral("korr")));
+  EXPECT_TRUE(qsos(a).contains(QStringLiteral("OE3CCC")));
   EXPECT_EQ(qsos(c), qsos(a));
 
   // The broker ends and starts again (it kept the team log): a late station
