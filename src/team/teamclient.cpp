@@ -7,6 +7,7 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,6 +16,12 @@
 namespace vk {
 
 namespace {
+
+// Pauses before the next connection attempt: short after a lost connection,
+// doubling while the broker stays away.
+constexpr int kFirstRetryMs = 100;
+constexpr int kLastRetryMs = 1000;
+constexpr int kRefusedRetryMs = 5000;
 
 void InitLibrary() {
   static std::once_flag once;
@@ -67,7 +74,6 @@ bool TeamClient::start() {
     return false;
   }
   mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-  mosquitto_reconnect_delay_set(m_mosq, 1, 2, true);
   mosquitto_connect_v5_callback_set(m_mosq, &OnConnect);
   mosquitto_disconnect_v5_callback_set(m_mosq, &OnDisconnect);
   mosquitto_subscribe_v5_callback_set(m_mosq, &OnSubscribe);
@@ -99,10 +105,13 @@ bool TeamClient::start() {
 }
 
 void TeamClient::run() {
-  // The library's own loop ends for good on some errors (a broker killed in
-  // the middle of a packet, a connection refused before the first attempt got
-  // under way); this one never does until stop().
+  // The loop is ours rather than the library's: its own loop waits at least a
+  // whole second before each reconnection and ends for good on some errors (a
+  // broker killed in the middle of a packet, a connection refused before the
+  // first attempt got under way). This one tries again after a short pause,
+  // longer while the broker stays away, and never ends until stop().
   bool first = true;
+  int pauseMs = kFirstRetryMs;
   while (!m_stopping) {
     const int rc =
         first ? mosquitto_connect_async(m_mosq, m_config.host.toUtf8().constData(), m_config.port, m_config.keepAliveS)
@@ -110,20 +119,29 @@ void TeamClient::run() {
     int failed = rc;
     if (rc == MOSQ_ERR_SUCCESS) {
       first = false;
-      // Returns on a fatal error (a refused TLS handshake) or when stop() disconnects.
-      failed = mosquitto_loop_forever(m_mosq, 500, 1);
+      // Runs until the connection ends: lost, refused, a fatal error (a refused
+      // TLS handshake), or the disconnection of stop(), which gets a few turns
+      // to go out (so the broker does not publish the last will).
+      int turnsLeft = 5;
+      do
+        failed = mosquitto_loop(m_mosq, 100, 1);
+      while (failed == MOSQ_ERR_SUCCESS && (!m_stopping || --turnsLeft > 0));
     }
-    if (failed != MOSQ_ERR_SUCCESS && !m_stopping && !m_connected) {
+    const bool wasUp = m_connected.exchange(false);
+    if (failed != MOSQ_ERR_SUCCESS && !m_stopping && !wasUp) {
       const QString reason = BrokerReasonText(failed, false);
       if (error() != reason && !m_refused) {
         setError(reason);
         emit connectionChanged(false, reason);
       }
     }
-    if (m_connected.exchange(false) && !m_stopping)
+    if (wasUp && !m_stopping)
       emit connectionChanged(false, BrokerReasonText(MOSQ_ERR_CONN_LOST, false));
+    // A broker that was there is likely back soon (a restart); one that
+    // refused us or stays away is asked less often.
+    pauseMs = wasUp ? kFirstRetryMs : std::min(pauseMs * 2, m_refused ? kRefusedRetryMs : kLastRetryMs);
     std::unique_lock lock(m_wakeMutex);
-    m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return bool(m_stopping); });
+    m_wake.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return bool(m_stopping); });
   }
 }
 
@@ -152,7 +170,7 @@ void TeamClient::stop(const QString& lastTopic, const QByteArray& lastPayload, i
   }
   m_wake.notify_all();
   if (m_running) {
-    // Ends the loop; one waiting to reconnect ends after its pause (at most 2 s).
+    // Ends the loop at once, also one waiting to reconnect.
     mosquitto_disconnect_v5(m_mosq, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
     m_thread.join();
     m_running = false;

@@ -37,8 +37,8 @@ struct TeamClientConfig {
 
 // The connection to the broker on a network thread of its own, which runs
 // libmosquitto's loop: it connects, reconnects after a lost connection (after
-// 1 s, then every 2 s), tries a broker that cannot be reached every second for
-// as long as it runs, and carries the messages; this object turns its callbacks into
+// 0.1 s, then with pauses doubling up to 1 s; 5 s while the broker refuses the
+// user), tries for as long as it runs, and carries the messages; this object turns its callbacks into
 // signals, which reach their receivers queued on the receivers' threads. Only
 // texts and byte arrays cross between the threads. Messages go out with QoS 1;
 // the program never listens on a port itself.
