@@ -266,7 +266,7 @@ void TeamSync::sendOutbox() {
 }
 
 void TeamSync::sendStatus() {
-  if (m_client && m_connected && m_opt.announce)
+  if (m_client && m_connected && m_synced && m_opt.announce)
     m_client->publish(StationTopic(m_opt.team, m_opt.station), EncodeStatus(m_opt.team, ownStatus(true)), true);
 }
 

@@ -71,6 +71,9 @@ public:
   void setStatusSource(std::function<StationStatus()> source) { m_statusSource = std::move(source); }
   // What this station reports about itself now.
   StationStatus ownStatus(bool online) const;
+  // Tells the team at once what this station reports about itself (after a
+  // band or mode change; the heartbeat repeats it every few seconds anyway).
+  void sendStatus();
   // Sends a short text to every station.
   void sendChat(const QString& text);
   // The local log changed (also called through the team log's stamp).
@@ -99,7 +102,6 @@ private:
   void onSynced();
   void mergePending();
   void sendOutbox();
-  void sendStatus();
   void countStationQsos();
 
   Session& m_s;

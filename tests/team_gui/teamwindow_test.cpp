@@ -1,6 +1,8 @@
 // The team in the real main window: another station (its own log and
 // connection, in this process) and a real mosquitto on 127.0.0.1.
 #include "logmgmt/deleteentry.h"
+#include "rig/ui/frequenz.h"
+#include "rig/ui/rigextension.h"
 #include "support/mainwindowfixture.h"
 #include "support/testbroker.h"
 #include "team/teamnode.h"
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -25,6 +29,7 @@ namespace {
 
 struct TeamWindowTest : MainWindowFixture {
   TeamExtension team;
+  RigExtension rig; // its band window gives the frequency a station reports
   std::unique_ptr<TestBroker> broker;
 
   TeamWindowTest() {
@@ -46,7 +51,7 @@ struct TeamWindowTest : MainWindowFixture {
     t.broker = broker->address();
     t.station = QStringLiteral("PC1");
     WriteTeamSettings(s.settings, t);
-    startWith({&team});
+    startWith({&team, &rig});
     ASSERT_TRUE(WaitFor([&] { return team.sync() && team.sync()->synced(); }));
   }
   // The other station, with the main window's team and clock.
@@ -117,6 +122,53 @@ TEST_F(TeamWindowTest, AnotherStationsQsosEditsAndDeletesShowEverywhere) {
   EXPECT_EQ(s.tally.DupeCount, 0);
 }
 
+TEST_F(TeamWindowTest, QsosOfAnotherStationKeepTheSortTheRowAndTheScrollingOfTheGrid) {
+  std::vector<QsoRecord> records;
+  for (int i = 0; i < 80; ++i)
+    records.push_back(
+        Qso(QStringLiteral("OE1%1").arg(QChar(u'A' + i / 26)) + QString(QChar(u'A' + i % 26)) + QStringLiteral("X"), 80,
+            QStringLiteral("RU"), QStringLiteral("05:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))));
+  writeLog(records);
+  startShared();
+  auto pc2 = other();
+  ASSERT_TRUE(WaitFor([&] { return pc2->settled(80); }));
+  QTableView* view = form->gridView();
+  QScrollBar* bar = view->verticalScrollBar();
+  const auto calls = [&] {
+    QStringList out;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+      out << view->model()->index(r, 4).data().toString();
+    return out;
+  };
+
+  // Sorted by callsign, a row near the top looked at.
+  form->sortGrid(kCallAsc);
+  view->setCurrentIndex(view->model()->index(5, 0));
+  bar->setValue(3);
+  const QString looked = view->model()->index(5, 4).data().toString();
+  ASSERT_EQ(
+      pc2->log(QStringLiteral("OE1AAA"), QStringLiteral("06:00:00"), QStringLiteral("80m"), QStringLiteral("ES")).kind,
+      AcceptOutcome::Accepted);
+  ASSERT_TRUE(WaitFor([&] { return calls().contains(QStringLiteral("OE1AAA")); }));
+  QStringList sorted = calls();
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(calls().join(QLatin1Char(' ')), sorted.join(QLatin1Char(' '))) << "the new row takes its place in the sort";
+  EXPECT_EQ(view->model()->index(view->currentIndex().row(), 4).data().toString().toStdString(), looked.toStdString());
+  EXPECT_EQ(bar->value(), 3);
+
+  // Unsorted again and at the end, as during the contest: the view follows the new rows.
+  form->sortGrid(kUnsorted);
+  view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+  view->scrollToBottom();
+  ASSERT_EQ(
+      pc2->log(QStringLiteral("OE1ZZZ"), QStringLiteral("06:01:00"), QStringLiteral("80m"), QStringLiteral("ES")).kind,
+      AcceptOutcome::Accepted);
+  ASSERT_TRUE(WaitFor([&] { return calls().contains(QStringLiteral("OE1ZZZ")); }));
+  EXPECT_EQ(calls().last(), QStringLiteral("OE1ZZZ"));
+  EXPECT_EQ(view->currentIndex().row(), view->model()->rowCount() - 1);
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
   startShared();
   auto pc2 = other(20000); // its clock is 20 s ahead
@@ -132,9 +184,11 @@ TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
     return window->table()->rowCount() == 2 && window->table()->item(1, 7)->text() == QStringLiteral("20.0");
   }));
   EXPECT_EQ(window->table()->item(0, 0)->text(), QStringLiteral("PC1"));
-  // This station's row: band and mode of the entry line.
+  // This station's row: band and mode of the entry line, no frequency while
+  // the band window is closed.
   EXPECT_EQ(window->table()->item(0, 2)->text(), QStringLiteral("80m"));
   EXPECT_EQ(window->table()->item(0, 3)->text(), QStringLiteral("CW"));
+  EXPECT_EQ(window->table()->item(0, 4)->text(), QString());
   EXPECT_EQ(window->table()->item(1, 0)->text(), QStringLiteral("PC2"));
   EXPECT_EQ(window->table()->item(1, 8)->text(), QStringLiteral("online"));
   EXPECT_EQ(window->table()->item(1, 7)->background().color(), QColor(Qt::red));
@@ -152,6 +206,25 @@ TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
   QTest::keyClick(window->chatLine(), Qt::Key_Return);
   ASSERT_TRUE(WaitFor([&] { return !heard.isEmpty(); }));
   EXPECT_EQ(heard, QStringLiteral("PC1>OK"));
+
+  // With the band window open, its frequency for the entry line's band is in
+  // this station's row and reaches PC2 with the next status (here: a band
+  // chosen in the main window).
+  form->toggleWindow(WindowId::FrequenzForm);
+  ASSERT_NE(rig.frequenz(), nullptr);
+  const std::optional<float> khz = rig.frequenz()->qsoKhz(1);
+  ASSERT_TRUE(khz.has_value());
+  auto* band = qobject_cast<QComboBox*>(form->field(EntryField::Band));
+  band->setCurrentIndex(1);
+  emit band->activated(1);
+  const QString shown = QString::number(double(*khz), 'f', 1);
+  ASSERT_TRUE(WaitFor([&] { return window->table()->item(0, 4)->text() == shown; }))
+      << window->table()->item(0, 4)->text().toStdString();
+  ASSERT_TRUE(WaitFor([&] {
+    const auto row = pc2->sync->stations().constFind(QStringLiteral("PC1"));
+    return row != pc2->sync->stations().constEnd() && QString::number(row->status.khz, 'f', 1) == shown &&
+           row->status.band == QStringLiteral("80m");
+  }));
 
   // PC2 ends: offline in the window.
   pc2->sync->stop();

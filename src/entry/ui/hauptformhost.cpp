@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace vk {
 
@@ -62,6 +64,42 @@ void HauptFormHost::recordsChanged() {
     s.windows.requestRefresh(WindowId(id));
 }
 
+void HauptFormHost::recordsMerged() {
+  Session& s = m_form.m_s;
+  LogGrid& grid = m_form.m_grid;
+  QTableView* view = m_form.m_view;
+  QScrollBar* bar = view->verticalScrollBar();
+  const QModelIndex currentIndex = view->currentIndex();
+  const bool lastIsCurrent = !currentIndex.isValid() || currentIndex.row() == grid.rowCount() - 1;
+  const int currentSeqNo = currentIndex.isValid() ? grid.seqNo(currentIndex.row()) : -1;
+  const bool atEnd = bar->value() == bar->maximum();
+  const int scrolled = bar->value();
+  const int sortMode = grid.sortMode();
+
+  grid.clear();
+  DatenInGrid1Neu(s, grid);
+  if (sortMode != kUnsorted)
+    grid.sort(sortMode);
+  view->doItemsLayout();
+
+  int currentRow = -1;
+  if (!lastIsCurrent)
+    for (int row = 0; row < grid.rowCount() && currentRow < 0; ++row)
+      if (grid.seqNo(row) == currentSeqNo)
+        currentRow = row;
+  if (currentRow < 0)
+    currentRow = grid.rowCount() - 1;
+  if (currentRow >= 0)
+    view->setCurrentIndex(m_form.m_model->index(currentRow, 0));
+  if (atEnd)
+    view->scrollToBottom();
+  else
+    bar->setValue(scrolled);
+  for (int id = 0; id < kWindowCount; ++id)
+    s.windows.requestRefresh(WindowId(id));
+  emit gridRefilled();
+}
+
 void HauptFormHost::scheduleBackups() {
   m_form.m_timer3.start();
   Session& s = m_form.m_s;
@@ -116,6 +154,11 @@ void HauptFormHost::stationDataChanged() { m_form.afterStationDataChanged(); }
 
 void HauptFormHost::setFrequencySource(std::function<std::optional<float>(int)> source) {
   m_form.m_frequencySource = std::move(source);
+}
+std::optional<float> HauptFormHost::entryFrequencyKhz() const {
+  if (!m_form.m_frequencySource)
+    return std::nullopt;
+  return m_form.m_frequencySource(m_form.m_band->currentIndex());
 }
 void HauptFormHost::setFillDistrict(std::function<void(const QString&)> fill) {
   m_form.m_fillDistrict = std::move(fill);

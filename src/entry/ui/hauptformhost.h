@@ -25,6 +25,7 @@ public:
   int currentRecord() const override;
   void logReloaded() override;
   void recordsChanged() override;
+  void recordsMerged() override;
   void scheduleBackups() override;
 
   QString entryText(EntryField field) const override;
@@ -39,6 +40,7 @@ public:
   void stationDataChanged() override;
 
   void setFrequencySource(std::function<std::optional<float>(int bandIndex)> source) override;
+  std::optional<float> entryFrequencyKhz() const override;
   void setFillDistrict(std::function<void(const QString& code)> fill) override;
   void setGridCellColor(std::function<void(const QString& code, int state, const QString& prefix)> f) override;
   void setEntryKeyHook(std::function<bool(const EntryKeyPress&)> hook) override;

@@ -98,6 +98,12 @@ public:
   // order the grid shows them, drops the rows of deleted records, keeps the
   // sort and the current record and asks the open windows for a refresh.
   virtual void recordsChanged() = 0;
+  // After records another program made were merged into the store (added,
+  // changed, deleted): refills the grid from the store and recounts the
+  // tallies like logReloaded(), but keeps what the operator looks at: the
+  // sort, the current record and the scrolling (a grid scrolled to its end
+  // follows the new rows), and asks the open windows for a refresh.
+  virtual void recordsMerged() = 0;
   // After the open log was changed (edit, delete, import): the one-second
   // backup and the additional backup, as after an accepted QSO.
   virtual void scheduleBackups() = 0;
@@ -129,6 +135,9 @@ public:
   // --- hooks of acceptance and the timers --------------------------------------
   // kHz from the frequency window for the band's list index (when it has one).
   virtual void setFrequencySource(std::function<std::optional<float>(int bandIndex)> source) = 0;
+  // The kHz a QSO logged now would get from the frequency window for the entry
+  // line's band; nullopt when the window gives none (it is closed, say).
+  virtual std::optional<float> entryFrequencyKhz() const = 0;
   // The map and the multiplier table at acceptance (when they are open).
   virtual void setFillDistrict(std::function<void(const QString& code)> fill) = 0;
   virtual void setGridCellColor(std::function<void(const QString& code, int state, const QString& prefix)> f) = 0;

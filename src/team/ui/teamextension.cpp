@@ -37,6 +37,16 @@ void TeamExtension::attach(MainWindowHost& host) {
   host.addWindow(
       {WindowId::Netzwerk, [this] { return new Netzwerk(m_host->session(), *this, m_host->mainWidget()); }, {}});
   connect(&host, &MainWindowHost::started, this, &TeamExtension::rebuild);
+  // The team (and this station's row) sees a new band or mode at once, not
+  // only with the next heartbeat.
+  const auto tellTeam = [this] {
+    if (!m_sync)
+      return;
+    m_sync->sendStatus();
+    m_host->session().windows.requestRefresh(WindowId::Netzwerk);
+  };
+  connect(&host, &MainWindowHost::bandChosen, this, tellTeam);
+  connect(&host, &MainWindowHost::modeChosen, this, tellTeam);
   // The main window goes first: the team says goodbye without asking it.
   connect(&host, &QObject::destroyed, this, [this] {
     if (m_sync)
@@ -79,11 +89,13 @@ void TeamExtension::rebuild() {
     st.op = m_host->entryText(EntryField::Operator).trimmed();
     st.band = m_host->entryText(EntryField::Band).trimmed();
     st.mode = m_host->entryText(EntryField::Mode).trimmed();
+    if (const auto khz = m_host->entryFrequencyKhz())
+      st.khz = *khz;
     return st;
   });
   connect(m_sync.get(), &TeamSync::stateChanged, this, &TeamExtension::showState);
   connect(m_sync.get(), &TeamSync::logMerged, this, [this] {
-    m_host->logReloaded();
+    m_host->recordsMerged();
     m_host->session().windows.requestRefresh(WindowId::Netzwerk);
   });
   connect(m_sync.get(), &TeamSync::localChanged, this, [this] { m_host->recordsChanged(); });
