@@ -12,10 +12,8 @@ QString ResolveTeamName(const TeamSettings& settings, const QString& stationCall
   return settings.team.isEmpty() ? DefaultTeamName(stationCall, year) : settings.team;
 }
 
-QString TeamStatusText(bool connected, const QString& reason, int unconfirmed) {
+QString TeamStatusText(bool connected, int unconfirmed) {
   QString text = connected ? QStringLiteral("Netzwerk: verbunden") : QStringLiteral("Netzwerk: nicht verbunden");
-  if (!connected && !reason.isEmpty())
-    text += QStringLiteral(" (%1)").arg(reason);
   if (unconfirmed > 0)
     text += QStringLiteral(", %1 nicht bestätigt").arg(unconfirmed);
   return text;

@@ -125,9 +125,10 @@ private:
 QString ResolveTeamName(const TeamSettings& settings, const QString& stationCall, int year);
 
 // The main window's status of the team connection: "Netzwerk: verbunden" or
-// "Netzwerk: nicht verbunden" with the reason, and the changes the broker has
-// not confirmed yet.
-QString TeamStatusText(bool connected, const QString& reason, int unconfirmed);
+// "Netzwerk: nicht verbunden", and the changes the broker has not confirmed
+// yet. Short, so the status line beside it keeps its room; the reason of a
+// missing connection is in the label's tooltip and the "Netzwerk" window.
+QString TeamStatusText(bool connected, int unconfirmed);
 
 // The status line's warning about a station's clock.
 QString ClockWarningText(const QString& station, qint64 seconds);

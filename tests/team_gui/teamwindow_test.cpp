@@ -231,6 +231,17 @@ TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
   ASSERT_TRUE(WaitFor([&] {
     return window->table()->rowCount() == 2 && window->table()->item(1, 8)->text() == QStringLiteral("offline");
   }));
+
+  // The broker goes: the status row says so in a few words, the reason is in
+  // its tooltip and in the window, and the status line keeps its room.
+  broker->stop();
+  ASSERT_TRUE(WaitFor([&] { return team.statusLabel()->text() == QStringLiteral("Netzwerk: nicht verbunden"); }))
+      << team.statusLabel()->text().toStdString();
+  EXPECT_EQ(team.statusLabel()->toolTip(), QStringLiteral("Verbindung verloren"));
+  EXPECT_TRUE(WaitFor([&] {
+    return window->info()->text() == QStringLiteral("Team OE3ABC-2026, nicht verbunden: Verbindung verloren");
+  })) << window->info()->text().toStdString();
+  EXPECT_EQ(window->table()->item(0, 8)->text(), QStringLiteral("offline"));
 }
 
 TEST_F(TeamWindowTest, TheSettingsDialogAndItsConnectionTest) {

@@ -109,10 +109,12 @@ void Netzwerk::fill() {
   }
   if (sync) {
     const int ignored = sync->garbageCount() + sync->otherTeamCount();
-    m_info->setText(
-        QStringLiteral("Team %1").arg(sync->team()) +
-        (ignored ? QStringLiteral(", %1 Nachrichten ignoriert (unlesbar oder von einem anderen Team)").arg(ignored)
-                 : QString()));
+    QString info = QStringLiteral("Team %1").arg(sync->team());
+    if (!sync->connected() && !sync->error().isEmpty())
+      info += QStringLiteral(", nicht verbunden: %1").arg(sync->error());
+    if (ignored)
+      info += QStringLiteral(", %1 Nachrichten ignoriert (unlesbar oder von einem anderen Team)").arg(ignored);
+    m_info->setText(info);
   } else {
     m_info->setText(QStringLiteral("Netzwerk ist aus (Einstellungen, Netzwerk...)"));
   }

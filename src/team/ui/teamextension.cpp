@@ -109,7 +109,9 @@ void TeamExtension::rebuild() {
     showInStatusLine(m_chat.last());
   });
   if (!m_sync->start()) {
-    m_status->setText(TeamStatusText(false, m_sync->error(), 0));
+    m_status->setText(TeamStatusText(false, 0));
+    m_status->setToolTip(m_sync->error());
+    m_host->showStatus(QStringLiteral("Netzwerk: ") + m_sync->error());
     m_sync.reset();
     return;
   }
@@ -134,7 +136,9 @@ void TeamExtension::showState() {
   if (!m_sync || !m_status)
     return;
   const bool up = m_sync->connected() && m_sync->synced();
-  m_status->setText(TeamStatusText(up, m_sync->error(), m_sync->unconfirmed()));
+  m_status->setText(TeamStatusText(up, m_sync->unconfirmed()));
+  m_status->setToolTip(up ? QString() : m_sync->error());
+  m_host->session().windows.requestRefresh(WindowId::Netzwerk);
   m_status->setStyleSheet(up ? QStringLiteral("background-color: #b6f0b6;")
                              : QStringLiteral("background-color: #f4b0b0;"));
 }
