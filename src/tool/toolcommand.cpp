@@ -90,7 +90,11 @@ QString DistrictFile(const QString& given) {
   const DataFolder folders = ToolFolders();
   if (QFileInfo::exists(folders.districtFile()))
     return folders.districtFile();
-  return QStringLiteral(VK_SOURCE_DATA_DIR "/bez_koord.txt");
+  // Run from the build folder: the source tree's file. Installed, before the
+  // program's first start: the data folder's, which is not there yet (the
+  // message then says how to get it).
+  const QString source = QStringLiteral(VK_SOURCE_DATA_DIR "/bez_koord.txt");
+  return QFileInfo::exists(source) ? source : folders.districtFile();
 }
 
 bool WriteOut(const QString& output, const QByteArray& bytes) {
@@ -112,7 +116,10 @@ namespace {
 bool LoadDistrictFile(const QString& given, DistrictTable& districts, ToolContext& ctx) {
   const QString districtPath = DistrictFile(given);
   if (!QFileInfo(districtPath).isFile()) {
-    PrintErr(QStringLiteral("Die Bezirksdatei %1 wurde nicht gefunden.").arg(districtPath));
+    PrintErr(QStringLiteral("Die Bezirksdatei %1 wurde nicht gefunden.").arg(districtPath) +
+             (given.isEmpty() ? QStringLiteral(" VelkaKDRZ legt sie beim ersten Start an; bis dahin bitte "
+                                               "--districts DATEI angeben.")
+                              : QString()));
     ctx.loadFailure = kExitUsage;
     return false;
   }
