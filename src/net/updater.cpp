@@ -168,6 +168,16 @@ Updater::CheckResult Updater::check() {
       p.message(UpdateDownloadFailedText(), Icon::Critical, Buttons::Ok);
       return CheckResult::Failed;
     }
+    // The list binds each name to its version and checksum: a forged one could
+    // offer an old signed build as new, or one signed file under another's name.
+    if (!signedByAuthor(UpdateListFileName(), listPath)) {
+      QFile::remove(listPath);
+      banner({});
+      if (m_hooks.showList)
+        m_hooks.showList();
+      p.message(UpdateBadSignatureText(UpdateListFileName()), Icon::Critical, Buttons::Ok);
+      return CheckResult::Failed;
+    }
     const bool read = RunStep(p, [&] {
       QFile f(listPath);
       if (!f.open(QIODevice::ReadOnly))

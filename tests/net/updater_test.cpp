@@ -47,7 +47,12 @@ struct UpdateTest : ::testing::Test {
                         .arg(size.value_or(int(bytes.size())))
                         .arg(checksum.value_or(Md5(bytes))))
                 .toLatin1();
-    server.serve(kPath + QStringLiteral("VKDRZUpd.txt"), list);
+    serveList(list);
+  }
+  // The list, signed as the author signs it.
+  void serveList(const QByteArray& bytes) {
+    server.serve(kPath + QStringLiteral("VKDRZUpd.txt"), bytes);
+    server.serve(kPath + QStringLiteral("VKDRZUpd.txt.sig"), key.sign(bytes));
   }
   Updater updater(bool splash = false) {
     Updater u(t.session, splash);
@@ -388,14 +393,24 @@ TEST_F(UpdateTest, CheckFailuresInListAndSplashMode) {
   EXPECT_EQ(updater(true).check(), Updater::CheckResult::Failed);
 
   // A list line with a bad version: the common error box; Cancel leaves the check.
-  server.serve(kPath + QStringLiteral("VKDRZUpd.txt"), "Info.txt|neu|24042026|3|abc|x\r\n");
+  serveList("Info.txt|neu|24042026|3|abc|x\r\n");
   t.prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Typen unverträglich"));
   EXPECT_EQ(updater().check(), Updater::CheckResult::Failed);
 
   // An empty list: nothing to do.
-  server.serve(kPath + QStringLiteral("VKDRZUpd.txt"), "; leer\r\n");
+  serveList("; leer\r\n");
   t.prompter.expect(UpdateNothingNewText(), Answer::Ok);
   EXPECT_EQ(updater().check(), Updater::CheckResult::Close);
+
+  // A list the author did not sign (here: one offering a newer build over the
+  // signature of the empty list) is refused before anything of it is read.
+  server.serve(kPath + QStringLiteral("VKDRZUpd.txt"),
+               "VelkaKDRZ.BIN|9900000|24042026|3|" + Md5("neu").toLatin1() + "|neu\r\n");
+  t.prompter.expect(UpdateBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical, Buttons::Ok);
+  EXPECT_EQ(updater().check(), Updater::CheckResult::Failed);
+  server.serve(kPath + QStringLiteral("VKDRZUpd.txt.sig"), {});
+  t.prompter.expect(UpdateBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical, Buttons::Ok);
+  EXPECT_EQ(updater().check(), Updater::CheckResult::Failed);
 
   // The server does not answer: a message in list mode only; the window closes.
   server.stop();

@@ -27,7 +27,7 @@ struct UpdateWindowTest : ::testing::Test {
   SigningKey key;
 
   void SetUp() override { t.setSetting(QStringLiteral("SERVER"), QStringLiteral("UpdateServer"), server.host()); }
-  void publish(const QByteArray& list) { server.serve(kPath + QStringLiteral("VKDRZUpd.txt"), list); }
+  void publish(const QByteArray& list) { serve(QStringLiteral("VKDRZUpd.txt"), list); }
   void serve(const QString& name, const QByteArray& bytes) {
     server.serve(kPath + name, bytes);
     server.serve(kPath + name + QStringLiteral(".sig"), key.sign(bytes));
@@ -84,8 +84,12 @@ TEST_F(UpdateWindowTest, OffersNewerFilesAsTickedBoxesAndInstallsTheTickedOnes) 
 
 TEST_F(UpdateWindowTest, InSplashModeNothingToDoClosesWithoutAMessage) {
   publish("; nichts Neues\r\n");
-  const UpdateOutcome up = RunUpdateWindow(t.session, true, nullptr);
-  EXPECT_EQ(up.RestartNeeded, 0);
+  {
+    Update w(t.session, true);
+    w.updater().publicKey = key.publicKey();
+    w.exec();
+    EXPECT_EQ(w.outcome().RestartNeeded, 0);
+  }
   server.stop();
   const UpdateOutcome down = RunUpdateWindow(t.session, true, nullptr);
   EXPECT_FALSE(down.endProgram);
@@ -94,6 +98,7 @@ TEST_F(UpdateWindowTest, InSplashModeNothingToDoClosesWithoutAMessage) {
 
 TEST_F(UpdateWindowTest, AFailedListDownloadLeavesTheWindowOpenForAnotherTry) {
   Update w(t.session, true);
+  w.updater().publicKey = key.publicKey();
   t.prompter.expect(UpdateDownloadFailedText(), Answer::Ok, Icon::Critical, Buttons::Ok);
   w.show();
   QTRY_VERIFY(t.prompter.allShown());
@@ -122,6 +127,7 @@ TEST_F(UpdateWindowTest, ALongInfoTextIsWrappedWithinTheList) {
   serve(QStringLiteral("Info.txt"), "Info neu");
   publish(Line("Info.txt", "Info neu", info.constData()));
   Update w(t.session, false);
+  w.updater().publicKey = key.publicKey();
   t.prompter.expect(UpdatesAvailableText(), Answer::Ok);
   w.show();
   QTRY_VERIFY(t.prompter.allShown());
