@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/ui/desktop.h"
 #include "core/ui/qtprompter.h"
+#include "core/ui/termination.h"
 #include "entry/ui/hauptform.h"
 #include "exchange/ui/exchangeextension.h"
 #include "keyer/ui/keyerextension.h"
@@ -13,9 +14,9 @@
 #include "logmgmt/ui/lognewopen.h"
 #include "net/ui/netextension.h"
 #include "net/ui/updateextension.h"
-#include "scoring/ui/lookupextension.h"
 #include "rig/hamlibengine.h"
 #include "rig/ui/rigextension.h"
+#include "scoring/ui/lookupextension.h"
 #include "scoring/ui/scoringextension.h"
 #include "session/session.h"
 #include "station/ui/stationextension.h"
@@ -76,6 +77,13 @@ int main(int argc, char** argv) {
     HauptForm form(session, services);
     for (auto& e : extensions)
       form.attach(*e);
+    // The end of the session or of the system closes the program as its
+    // window's close does.
+    CloseOnTermination([&form] {
+      QApplication::closeAllWindows();
+      if (!form.isVisible())
+        QCoreApplication::quit();
+    });
     if (form.startUp())
       exitCode = app.exec();
   }

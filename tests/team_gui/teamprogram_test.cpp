@@ -233,8 +233,13 @@ TEST(TeamProgramTest, KilledAndRestartedProgramCatchesUpAndLosesNothing) {
   EXPECT_TRUE(QsoLines(pc1.logPath()).contains(QStringLiteral("geändert")));
   EXPECT_EQ(RecordWithId(pc2, QStringLiteral("PC1:2")), -1);
 
-  // SIGTERM ends it; the team sees it go and its file stays the team's log.
+  // SIGTERM (log-out, shut-down) closes it as its window's close does: it
+  // ends normally, gives the lock back and says goodbye to the team; its
+  // file stays the team's log.
   ASSERT_TRUE(pc1.end(false)) << "the program did not end on SIGTERM" << state();
+  EXPECT_EQ(pc1.process->exitStatus(), QProcess::NormalExit) << state();
+  EXPECT_EQ(pc1.process->exitCode(), 0) << state();
+  EXPECT_FALSE(QFile::exists(pc1.logPath() + QStringLiteral(".lock")));
   EXPECT_TRUE(WaitFor([&] { return !Online(pc2, QStringLiteral("PC1")); }, kWaitMs));
   EXPECT_TRUE(agreed(5)) << state();
 }
