@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace vk {
@@ -101,7 +102,8 @@ void Netzwerk::fill() {
       r.st = t.status;
       r.qsos = t.qsos;
       if (t.offsetKnown) {
-        r.offset = QString::number(double(t.offsetMs) / 1000.0, 'f', 1);
+        // Rounded to tenths first, so a clock just behind shows "0.0", not "-0.0".
+        r.offset = QString::number(std::round(double(t.offsetMs) / 100.0) / 10.0 + 0.0, 'f', 1);
         r.red = std::llabs(t.offsetMs) > kClockWarnMs;
       }
       rows.push_back(r);
