@@ -76,24 +76,27 @@ protected:
     using Clock = std::chrono::steady_clock;
     int fd = -1;
     // After a datagram: until when an error report of the host counts.
-    std::optional<Clock::time_point> watch;
+    // (A flag and a time rather than an optional: GCC's release build takes the
+    // optional's time for uninitialised.)
+    bool watching = false;
+    Clock::time_point watch{};
     for (;;) {
       std::deque<Datagram> batch;
       {
         std::unique_lock lock(m_mutex);
-        const auto until = watch ? *watch : Clock::now() + std::chrono::hours(1);
-        m_wake.wait_until(lock, watch ? std::min(until, Clock::now() + std::chrono::milliseconds(10)) : until,
+        const auto until = watching ? watch : Clock::now() + std::chrono::hours(1);
+        m_wake.wait_until(lock, watching ? std::min(until, Clock::now() + std::chrono::milliseconds(10)) : until,
                           [&] { return m_stop || !m_queue.empty(); });
         if (m_stop)
           break;
         batch.swap(m_queue);
       }
-      if (fd >= 0 && watch) {
+      if (fd >= 0 && watching) {
         if (unreachable(fd)) {
-          watch.reset();
+          watching = false;
           refuse(UnreachableText(m_host, m_port));
-        } else if (Clock::now() >= *watch) {
-          watch.reset();
+        } else if (Clock::now() >= watch) {
+          watching = false;
         }
       }
       for (const Datagram& d : batch) {
@@ -108,6 +111,7 @@ protected:
         if (!d.text.isEmpty())
           report([t = d.text](CwDaemonKeyer* o) { emit o->sent(t); });
         watch = Clock::now() + std::chrono::milliseconds(kUnreachableMs);
+        watching = true;
       }
     }
     if (fd >= 0)
