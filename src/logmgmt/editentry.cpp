@@ -110,6 +110,11 @@ std::optional<QString> TypeIntoEditField(EditField field, const QString& text, c
   return typed;
 }
 
+QString DeletedWhileEditedText() {
+  return QStringLiteral("Dieses QSO wurde inzwischen gelöscht (von einer anderen Station des Teams).\n\n"
+                        "Die Änderung wird nicht gespeichert.");
+}
+
 QString DupeNotEditableText() {
   return QStringLiteral("Als 'Dupe' geloggte QSO können nicht bearbeitet werden!\n\nEs ist nur Löschen möglich.");
 }
@@ -271,6 +276,10 @@ std::optional<EditRefusal> CheckEdit(const Session& s, int recordIndex, EditValu
 EditSaveOutcome SaveEdit(Session& s, int recordIndex, EditValues& v, const EditValues* opened) {
   if (recordIndex < 0 || size_t(recordIndex) >= s.store.Records.size())
     return {EditSaveResult::Refused, EditField::None};
+  if (s.store.Records[size_t(recordIndex)].Status == kStatusDeleted) {
+    s.prompter->message(DeletedWhileEditedText(), Icon::Information, Buttons::Ok);
+    return {EditSaveResult::Refused, EditField::None};
+  }
   const OpenedValues stored = ValuesOf(s, s.store.Records[size_t(recordIndex)]);
   const EditValues& shown = opened ? *opened : stored.values;
   const EditValues typed = v;

@@ -55,6 +55,8 @@ std::optional<QString> TypeIntoEditField(EditField field, const QString& text, c
 
 // Texts of the edit command.
 QString DupeNotEditableText();  // a row logged as "Dupe"
+// The QSO was deleted while its edit window was open (by another station of the team).
+QString DeletedWhileEditedText();
 QString InvalidFrequencyText(); // "ACHTUNG ..." for a stored frequency under four digits
 
 // The edit command before the window opens: refuses a record logged as dupe
@@ -101,7 +103,8 @@ struct EditSaveOutcome {
 // written records) and the refresh requests of the open windows. `opened`:
 // the values as the window showed them when it opened (nullptr: as OpenEdit
 // gives them). A field still equal to it keeps the record's stored value, so
-// OK without a change writes the file as it was.
+// OK without a change writes the file as it was. A QSO deleted meanwhile (by
+// another station of the team) is not saved into: the refusal says so.
 EditSaveOutcome SaveEdit(Session& session, int recordIndex, EditValues& values, const EditValues* opened = nullptr);
 
 } // namespace vk

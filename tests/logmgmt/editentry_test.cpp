@@ -251,6 +251,16 @@ TEST_F(EditTest, RefusedSaveShowsItsBoxAndChangesNothing) {
   EXPECT_EQ(o.focus, EditField::Band);
   EXPECT_EQ(s.store.Records[0].Band, 80);
   EXPECT_EQ(ReadBytes(s.store.FilePath), file);
+
+  // Deleted while its window was open (by another station of the team): the
+  // edit is refused with a box, not written into the deleted record as if saved.
+  EditValues w = valuesOf(3);
+  s.store.Records[3].Status = kStatusDeleted;
+  w.note = QStringLiteral("korrigiert");
+  t.prompter.expect(DeletedWhileEditedText(), Answer::Ok, Icon::Information, Buttons::Ok);
+  EXPECT_EQ(SaveEdit(s, 3, w).result, EditSaveResult::Refused);
+  EXPECT_NE(QString(s.store.Records[3].Note), QStringLiteral("korrigiert"));
+  EXPECT_EQ(ReadBytes(s.store.FilePath), file);
 }
 
 TEST_F(EditTest, CancelledWriteRollsTheEditBack) {
