@@ -10,6 +10,7 @@
 #include "team/ui/netzwerkdialog.h"
 #include "team/ui/teamextension.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -156,10 +157,14 @@ TEST_F(TeamWindowTest, QsosOfAnotherStationKeepTheSortTheRowAndTheScrollingOfThe
   EXPECT_EQ(view->model()->index(view->currentIndex().row(), 4).data().toString().toStdString(), looked.toStdString());
   EXPECT_EQ(bar->value(), 3);
 
-  // Unsorted again and at the end, as during the contest: the view follows the new rows.
+  // Unsorted again and at the end, as during the contest, with a call half
+  // typed: the view follows the new rows and the typing goes on undisturbed.
   form->sortGrid(kUnsorted);
   view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
   view->scrollToBottom();
+  type(QStringLiteral("OE5"));
+  QWidget* call = form->field(EntryField::Call);
+  ASSERT_EQ(QApplication::focusWidget(), call);
   ASSERT_EQ(
       pc2->log(QStringLiteral("OE1ZZZ"), QStringLiteral("06:01:00"), QStringLiteral("80m"), QStringLiteral("ES")).kind,
       AcceptOutcome::Accepted);
@@ -167,6 +172,9 @@ TEST_F(TeamWindowTest, QsosOfAnotherStationKeepTheSortTheRowAndTheScrollingOfThe
   EXPECT_EQ(calls().last(), QStringLiteral("OE1ZZZ"));
   EXPECT_EQ(view->currentIndex().row(), view->model()->rowCount() - 1);
   EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(QApplication::focusWidget(), call);
+  QTest::keyClicks(call, QStringLiteral("ABC"));
+  EXPECT_EQ(form->fieldText(EntryField::Call), QStringLiteral("OE5ABC"));
 }
 
 TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
