@@ -8,6 +8,30 @@
 
 namespace vk {
 
+namespace {
+
+// The live QSOs of our copy of the log per station that logged them, with the
+// time of each station's last one.
+struct StationQsos {
+  int count = 0;
+  QString last;
+};
+QHash<QString, StationQsos> QsosByStation(const std::vector<QsoRecord>& records) {
+  QHash<QString, StationQsos> out;
+  for (const QsoRecord& r : records) {
+    if (r.Status == kStatusDeleted)
+      continue;
+    if (const auto id = ParseTeamId(r.Extra16)) {
+      StationQsos& s = out[id->station];
+      ++s.count;
+      s.last = r.QsoTime;
+    }
+  }
+  return out;
+}
+
+} // namespace
+
 QString ResolveTeamName(const TeamSettings& settings, const QString& stationCall, int year) {
   return settings.team.isEmpty() ? DefaultTeamName(stationCall, year) : settings.team;
 }
@@ -129,19 +153,9 @@ StationStatus TeamSync::ownStatus(bool online) const {
   s.station = m_opt.station;
   s.online = online;
   s.clockMs = now();
-  int count = 0;
-  QString last;
-  for (const QsoRecord& r : m_s.store.Records) {
-    if (r.Status == kStatusDeleted)
-      continue;
-    const auto id = ParseTeamId(r.Extra16);
-    if (id && id->station == m_opt.station) {
-      ++count;
-      last = r.QsoTime;
-    }
-  }
-  s.qsos = count;
-  s.lastQso = last.left(5);
+  const StationQsos own = QsosByStation(m_s.store.Records).value(m_opt.station);
+  s.qsos = own.count;
+  s.lastQso = own.last.left(5);
   return s;
 }
 
@@ -276,18 +290,9 @@ void TeamSync::sendChat(const QString& text) {
 }
 
 void TeamSync::countStationQsos() {
-  for (TeamStation& row : m_stations)
-    row.qsos = 0;
-  for (const QsoRecord& r : m_s.store.Records) {
-    if (r.Status == kStatusDeleted)
-      continue;
-    const auto id = ParseTeamId(r.Extra16);
-    if (!id)
-      continue;
-    auto it = m_stations.find(id->station);
-    if (it != m_stations.end())
-      ++it->qsos;
-  }
+  const QHash<QString, StationQsos> counts = QsosByStation(m_s.store.Records);
+  for (auto it = m_stations.begin(); it != m_stations.end(); ++it)
+    it->qsos = counts.value(it.key()).count;
 }
 
 } // namespace vk

@@ -36,7 +36,6 @@ int Import(const QStringList& argv, ToolContext& ctx) {
   if (!t.open(logPath, a->districts(), ctx))
     return ctx.loadFailure;
   LogStore& store = t.session.store;
-  store.FilePath = logPath;
   if (!QFileInfo(adifPath).isFile()) {
     PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(adifPath));
     return kExitUsage;

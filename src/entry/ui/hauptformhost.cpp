@@ -65,7 +65,6 @@ void HauptFormHost::recordsChanged() {
 }
 
 void HauptFormHost::recordsMerged() {
-  Session& s = m_form.m_s;
   LogGrid& grid = m_form.m_grid;
   QTableView* view = m_form.m_view;
   QScrollBar* bar = view->verticalScrollBar();
@@ -76,8 +75,9 @@ void HauptFormHost::recordsMerged() {
   const int scrolled = bar->value();
   const int sortMode = grid.sortMode();
 
-  grid.clear();
-  DatenInGrid1Neu(s, grid);
+  // Rows, tallies and the open windows' refresh as at any refill; then the
+  // sort, the current row and the scrolling the operator had.
+  m_form.refillGrid();
   if (sortMode != kUnsorted)
     grid.sort(sortMode);
   view->doItemsLayout();
@@ -95,9 +95,6 @@ void HauptFormHost::recordsMerged() {
     view->scrollToBottom();
   else
     bar->setValue(scrolled);
-  for (int id = 0; id < kWindowCount; ++id)
-    s.windows.requestRefresh(WindowId(id));
-  emit gridRefilled();
 }
 
 void HauptFormHost::scheduleBackups() {

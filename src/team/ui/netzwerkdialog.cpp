@@ -2,7 +2,6 @@
 
 #include "team/teamsync.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -100,9 +99,11 @@ void NetzwerkDialog::testConnection() {
     return;
   }
   m_result->setText(QStringLiteral("Verbinde ..."));
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QString reason = ProbeBroker(t);
-  QApplication::restoreOverrideCursor();
+  QString reason;
+  {
+    BusyPointer busy(*m_s.prompter);
+    reason = ProbeBroker(t);
+  }
   m_result->setText(reason.isEmpty() ? QStringLiteral("Verbindung zum Broker hergestellt.")
                                      : QStringLiteral("Keine Verbindung: %1").arg(reason));
 }
