@@ -95,7 +95,7 @@ void Netzwerk::fill() {
     Row own;
     own.st = sync->ownStatus(sync->connected());
     own.qsos = own.st.qsos;
-    own.offset = QStringLiteral("0");
+    own.offset = QStringLiteral("0.0"); // as the other rows write it
     rows.push_back(own);
     for (const TeamStation& t : sync->stations()) {
       Row r;
