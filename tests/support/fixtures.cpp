@@ -1,6 +1,8 @@
 #include "support/fixtures.h"
 
 #include "core/contest.h"
+#include "core/logfile.h"
+#include "support/scriptedprompter.h"
 
 #include <QFile>
 
@@ -50,5 +52,18 @@ StationHeader Header(const QString& call) {
 }
 
 QString TestData(const QString& name) { return QStringLiteral(VK_SOURCE_DIR "/tests/data/") + name; }
+
+QString LiveQsos(const QString& path) {
+  LogStore store;
+  ScriptedPrompter prompter;
+  EXPECT_EQ(ReadLogFile(store, path, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+  QStringList out;
+  for (const QsoRecord& r : store.Records)
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+               .arg(QString(r.Call), QString::number(r.Band), QString(r.QsoTime), QString::number(r.Status),
+                    QString(r.Extra16), QString(r.Note));
+  out.sort();
+  return out.join(QLatin1Char('\n'));
+}
 
 } // namespace vk::test

@@ -33,6 +33,10 @@ QsoRecord Qso(const QString& call, int band, const QString& district, const QStr
 // A station header with the required values filled in.
 StationHeader Header(const QString& call = QStringLiteral("OE0AAA"));
 
+// The QSOs of a log file as "call band time status identity note" lines,
+// sorted, for comparing the copies of a shared log.
+QString LiveQsos(const QString& path);
+
 // The path of a file under tests/data.
 QString TestData(const QString& name);
 

@@ -11,21 +11,6 @@
 
 namespace vk::test {
 
-// The QSOs of a log file as "call band time status identity" lines, sorted,
-// for comparing stations.
-inline QString LiveQsos(const QString& path) {
-  LogStore store;
-  ScriptedPrompter prompter;
-  EXPECT_EQ(ReadLogFile(store, path, prompter, DateTimeSeparators{}), ReadResult::Loaded);
-  QStringList out;
-  for (const QsoRecord& r : store.Records)
-    out << QStringLiteral("%1 %2 %3 %4 %5")
-               .arg(QString(r.Call), QString::number(r.Band), QString(r.QsoTime), QString::number(r.Status),
-                    QString(r.Extra16));
-  out.sort();
-  return out.join(QLatin1Char('\n'));
-}
-
 // One station of a team: its own data folder and log "t.VKDRZ" (districts AA
 // and BB), the entry line's acceptance, and the team log when shared.
 struct TeamStationFixture {

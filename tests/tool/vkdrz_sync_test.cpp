@@ -1,14 +1,12 @@
 // vkdrz sync against a real mosquitto on 127.0.0.1.
 #include "core/logfile.h"
 #include "support/fixtures.h"
-#include "support/scriptedprompter.h"
 #include "support/testbroker.h"
+#include "support/toolrun.h"
 #include "team/teamcodec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -17,11 +15,6 @@ using namespace vk;
 using namespace vk::test;
 
 namespace {
-
-struct ToolResult {
-  int exitCode = -1;
-  QString err;
-};
 
 struct SyncToolTest : ::testing::Test {
   TempFolder dir;
@@ -37,37 +30,17 @@ struct SyncToolTest : ::testing::Test {
     return dir.writeText(name, BuildLogText(s, true, 2026));
   }
   // Runs vkdrz with its own data folder (settings "ini" when given).
-  ToolResult vkdrz(QStringList args, const QString& ini = {}) {
+  ToolRun vkdrz(QStringList args, const QString& ini = {}) {
     const QString home = dir.path(QStringLiteral("home"));
     QDir().mkpath(home + QStringLiteral("/VelkaKDRZ"));
     if (!ini.isEmpty())
       dir.writeText(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), ini);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    p.setProcessEnvironment(env);
-    args << QStringLiteral("--districts") << districts;
-    p.start(QStringLiteral(VKDRZ_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    return RunVkdrz(args << QStringLiteral("--districts") << districts, home);
   }
-  ToolResult sync(const QString& log, const QString& station, const QString& ini = {}) {
+  ToolRun sync(const QString& log, const QString& station, const QString& ini = {}) {
     return vkdrz({QStringLiteral("sync"), log, QStringLiteral("--broker"), broker.address(),
                   QStringLiteral("--station"), station, QStringLiteral("--seconds"), QStringLiteral("10")},
                  ini);
-  }
-  // The live QSOs of a log file as sorted lines.
-  QString qsos(const QString& path) {
-    LogStore s;
-    ScriptedPrompter p;
-    EXPECT_EQ(ReadLogFile(s, path, p, DateTimeSeparators{}), ReadResult::Loaded);
-    QStringList out;
-    for (const QsoRecord& r : s.Records)
-      out << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                 .arg(QString(r.Call), QString::number(r.Band), QString(r.QsoTime), QString::number(r.Status),
-                      QString(r.Note), QString(r.Extra16));
-    out.sort();
-    return out.join(QLatin1Char('\n'));
   }
 };
 
@@ -81,19 +54,18 @@ TEST_F(SyncToolTest, ThreeStationsAndALateOneAgree) {
   const QString c = writeLog(QStringLiteral("c.VKDRZ"), {});
   for (const auto& [log, station] :
        {std::pair{a, "A"}, std::pair{b, "B"}, std::pair{c, "C"}, std::pair{a, "A"}, std::pair{b, "B"}}) {
-    const ToolResult r = sync(log, QString::fromLatin1(station));
+    const ToolRun r = sync(log, QString::fromLatin1(station));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   }
-  EXPECT_EQ(qsos(b), qsos(a));
-  EXPECT_EQ(qsos(c), qsos(a));
+  EXPECT_EQ(LiveQsos(b), LiveQsos(a));
+  EXPECT_EQ(LiveQsos(c), LiveQsos(a));
   // OE1AAA was logged on A at 06:00 and on B at 06:07: B's is the dupe everywhere.
-  EXPECT_TRUE(qsos(a).contains(QStringLiteral("OE1AAA 80 06:07:00 1"))) << qsos(a).toStdString();
-  EXPECT_TRUE(qsos(a).contains(QStringLiteral("OE1AAA 80 06:00:00 0")));
+  EXPECT_TRUE(LiveQsos(a).contains(QStringLiteral("OE1AAA 80 06:07:00 1"))) << LiveQsos(a).toStdString();
+  EXPECT_TRUE(LiveQsos(a).contains(QStringLiteral("OE1AAA 80 06:00:00 0")));
 
   // A change made with vkdrz edit on C goes out with the next exchange.
-  ToolResult r =
-      vkdrz({QStringLiteral("edit"), c, QStringLiteral("0"), QStringLiteral("--note"), QStringLiteral("korr")},
-            QStringLiteral("[NETZWERK]\r\nStation=C\r\n"));
+  ToolRun r = vkdrz({QStringLiteral("edit"), c, QStringLiteral("0"), QStringLiteral("--note"), QStringLiteral("korr")},
+                    QStringLiteral("[NETZWERK]\r\nStation=C\r\n"));
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   // So does a QSO imported with vkdrz import: it gets an identity of C.
   const QString adif =
@@ -103,12 +75,13 @@ TEST_F(SyncToolTest, ThreeStationsAndALateOneAgree) {
                                    "<OPERATOR:6>OE0AAA<EOR>\r\n"));
   r = vkdrz({QStringLiteral("import"), c, adif}, QStringLiteral("[NETZWERK]\r\nStation=C\r\n"));
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(qsos(c).contains(QRegularExpression(QStringLiteral("OE3CCC .* C:\\d+")))) << qsos(c).toStdString();
+  EXPECT_TRUE(LiveQsos(c).contains(QRegularExpression(QStringLiteral("OE3CCC .* C:\\d+"))))
+      << LiveQsos(c).toStdString();
   ASSERT_EQ(sync(c, QStringLiteral("C")).exitCode, 0);
   ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
-  EXPECT_TRUE(qsos(a).contains(QStringLiteral("korr")));
-  EXPECT_TRUE(qsos(a).contains(QStringLiteral("OE3CCC")));
-  EXPECT_EQ(qsos(c), qsos(a));
+  EXPECT_TRUE(LiveQsos(a).contains(QStringLiteral("korr")));
+  EXPECT_TRUE(LiveQsos(a).contains(QStringLiteral("OE3CCC")));
+  EXPECT_EQ(LiveQsos(c), LiveQsos(a));
 
   // The broker ends and starts again (it kept the team log): a late station
   // from an empty log gets all of it.
@@ -116,13 +89,13 @@ TEST_F(SyncToolTest, ThreeStationsAndALateOneAgree) {
   ASSERT_TRUE(broker.start());
   const QString d = writeLog(QStringLiteral("d.VKDRZ"), {});
   ASSERT_EQ(sync(d, QStringLiteral("D")).exitCode, 0);
-  EXPECT_EQ(qsos(d), qsos(a));
+  EXPECT_EQ(LiveQsos(d), LiveQsos(a));
 }
 
 TEST_F(SyncToolTest, ABrokerThatCannotBeReachedOrRefusesTheUser) {
   const QString a = writeLog(QStringLiteral("a.VKDRZ"), {Qso("OE1AAA", 80, "AA", "06:00:00")});
   const QByteArray before = ReadBytes(a);
-  ToolResult r =
+  ToolRun r =
       vkdrz({QStringLiteral("sync"), a, QStringLiteral("--broker"), QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()),
              QStringLiteral("--seconds"), QStringLiteral("2")});
   EXPECT_EQ(r.exitCode, 1);
@@ -152,8 +125,8 @@ TEST_F(SyncToolTest, ALateStationGetsMoreQsosThanTheBrokersQueueHolds) {
   const QString a = writeLog(QStringLiteral("a.VKDRZ"), many);
   const QString b = writeLog(QStringLiteral("b.VKDRZ"), {});
   ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
-  const ToolResult r = sync(b, QStringLiteral("B"));
+  const ToolRun r = sync(b, QStringLiteral("B"));
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_EQ(qsos(b), qsos(a));
-  EXPECT_EQ(qsos(b).count(QLatin1Char('\n')), 1099);
+  EXPECT_EQ(LiveQsos(b), LiveQsos(a));
+  EXPECT_EQ(LiveQsos(b).count(QLatin1Char('\n')), 1099);
 }
