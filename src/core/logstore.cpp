@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 
 namespace vk {
@@ -57,7 +58,26 @@ IndexEntry LogStore::DecodeIndexEntry(qsizetype position) const {
   return {inner.left(mark).toString(), ok ? n : 0};
 }
 
-float LogStore::NextSeqNo() const { return Records.empty() ? 0.0f : Records.back().SeqNo + 1.0f; }
+int LogStore::IndexOfSeqNo(int seq) const {
+  if (seq < 0)
+    return -1;
+  // A record's number is normally its index; searched when it is not.
+  if (size_t(seq) < Records.size() && int(Records[size_t(seq)].SeqNo) == seq)
+    return seq;
+  for (size_t i = 0; i < Records.size(); ++i)
+    if (int(Records[i].SeqNo) == seq)
+      return int(i);
+  return -1;
+}
+
+float LogStore::NextSeqNo() const {
+  // The last record normally holds the highest number; a shared log keeps its
+  // records in time order, where a QSO that came in late may stand before it.
+  float most = -1.0f;
+  for (const QsoRecord& r : Records)
+    most = std::max(most, r.SeqNo);
+  return Records.empty() ? 0.0f : most + 1.0f;
+}
 
 int LogStore::Append(QsoRecord record, QStringView indexCall) {
   const int n = int(Records.size());

@@ -85,8 +85,11 @@ public:
   // unenclosed position.
   IndexEntry DecodeIndexEntry(qsizetype position) const;
 
-  // Sequence number for a record appended now: last record's + 1, or 0.
+  // Sequence number for a record appended now: the highest one + 1, or 0.
   float NextSeqNo() const;
+  // Index of the record with this sequence number, -1 when none. A record keeps
+  // its number while the log is open, also when records before it come or go.
+  int IndexOfSeqNo(int seqNo) const;
 
   // Appends a record: grows the records, adds its index entry and its file line.
   // The caller saves. Returns the new record's index.

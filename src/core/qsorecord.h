@@ -34,6 +34,12 @@ struct QsoRecord {
   std::int16_t Status = 0; // 10 0 ordinary, 1 dupe, -1 marked for deletion
 };
 
+// The longest texts any way into the log stores in a field (entry line, edit
+// window, ADIF import, vkdrz); whatever carries a record elsewhere takes these.
+inline constexpr int kMaxCallLength = 13;
+inline constexpr int kMaxNoteLength = 250;
+inline constexpr int kMaxFieldLength = kMaxNoteLength;
+
 inline constexpr std::int16_t kStatusNormal = 0;
 inline constexpr std::int16_t kStatusDupe = 1;
 inline constexpr std::int16_t kStatusDeleted = -1;

@@ -138,17 +138,7 @@ int LogGrid::seqNo(int row) const {
   return int(LeadingNumber(m_rows[size_t(row)].cells[kSeqNoColumn]));
 }
 
-int RecordBySeqNo(const LogStore& store, int seq) {
-  if (seq < 0)
-    return -1;
-  // A record's SeqNo is normally its index; search when it is not.
-  if (size_t(seq) < store.Records.size() && int(store.Records[size_t(seq)].SeqNo) == seq)
-    return seq;
-  for (size_t i = 0; i < store.Records.size(); ++i)
-    if (int(store.Records[i].SeqNo) == seq)
-      return int(i);
-  return -1;
-}
+int RecordBySeqNo(const LogStore& store, int seq) { return store.IndexOfSeqNo(seq); }
 
 int LogGrid::recordIndex(const LogStore& store, int row) const { return RecordBySeqNo(store, seqNo(row)); }
 

@@ -257,9 +257,9 @@ constexpr std::array<int, 12> kCheckOrder = {kMapCall,   kMapBand, kMapDatum,  k
                                              kMapRstErh, kMapMode, kMapOpCall, kMapFrequenz, kMapMyBezirk, kMapNotiz};
 
 // The longest texts the entry line takes.
-constexpr qsizetype kCallLength = 13;
+constexpr qsizetype kCallLength = kMaxCallLength;
 constexpr qsizetype kReportLength = 3;
-constexpr qsizetype kNoteLength = 250;
+constexpr qsizetype kNoteLength = kMaxNoteLength;
 
 QString CheckError(int index) {
   switch (index) {

@@ -9,6 +9,8 @@
 #include "session/session.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 namespace vk {
 
@@ -98,13 +100,53 @@ Outcome Refuse(Prompter& p, const QString& text, Icon icon, bool focusCombo = tr
   return {Outcome::Refused, focusCombo};
 }
 
-// A QSO number of a range label: a whole number naming an element of the copy.
-std::optional<int> QsoNumber(const QString& text, size_t count) {
+// A QSO number of a range label (the number the window shows, the record's
+// sequence number): the index of that QSO in the copy.
+std::optional<int> QsoNumber(const QString& text, const std::vector<QsoRecord>& copy) {
   bool ok = false;
   const int n = text.trimmed().toInt(&ok);
-  if (!ok || n < 0 || size_t(n) >= count)
+  if (!ok || n < 0)
     return std::nullopt;
-  return n;
+  if (size_t(n) < copy.size() && int(copy[size_t(n)].SeqNo) == n)
+    return n;
+  for (size_t i = 0; i < copy.size(); ++i)
+    if (int(copy[i].SeqNo) == n)
+      return int(i);
+  return std::nullopt;
+}
+
+// What finds a QSO again in the log after it changed meanwhile: its team
+// identity, else its sequence number (unique while the log is open).
+QString Identity(const QsoRecord& r) {
+  if (!r.Extra16.isEmpty())
+    return QStringLiteral("T") + r.Extra16;
+  return QStringLiteral("S") + FormatSingle(r.SeqNo);
+}
+
+QString Describe(const QsoRecord& r) {
+  return QStringLiteral("%1 %2 %3m %4").arg(QString(r.Call), QString(r.QsoTime).left(5)).arg(r.Band).arg(QString(r.Mode));
+}
+
+// Copies into `to` every field a bulk change may change in which `changed`
+// differs from `orig`; true when there was one.
+bool ApplyChangedFields(const QsoRecord& orig, const QsoRecord& changed, QsoRecord& to) {
+  bool any = false;
+  for (FieldText QsoRecord::*f : {&QsoRecord::QsoTime, &QsoRecord::QsoDate, &QsoRecord::OpCall, &QsoRecord::Mode,
+                                  &QsoRecord::Mode2}) {
+    if (QString(orig.*f) != QString(changed.*f)) {
+      to.*f = changed.*f;
+      any = true;
+    }
+  }
+  if (orig.Band != changed.Band) {
+    to.Band = changed.Band;
+    any = true;
+  }
+  if (orig.FreqKhz != changed.FreqKhz) {
+    to.FreqKhz = changed.FreqKhz;
+    any = true;
+  }
+  return any;
 }
 
 // The value as a whole number other than 0, or nullopt.
@@ -136,8 +178,8 @@ Outcome BulkChange::apply(Prompter& p, BulkUnit unit, const QString& comboText, 
       p.message(QStringLiteral("End-QSO auswählen!"), Icon::Information, Buttons::Ok);
       return {Outcome::ChooseEnd, false};
     }
-    const auto start = QsoNumber(range->start, m_copy.size());
-    const auto end = QsoNumber(range->end, m_copy.size());
+    const auto start = QsoNumber(range->start, m_copy);
+    const auto end = QsoNumber(range->end, m_copy);
     if (!start || !end)
       return Refuse(p, QStringLiteral("Es gibt kein QSO mit der Nummer %1!").arg(!start ? range->start : range->end),
                     Icon::Critical, false);
@@ -217,6 +259,7 @@ Outcome BulkChange::apply(Prompter& p, BulkUnit unit, const QString& comboText, 
     break;
   }
   m_unsaved = true;
+  m_wholeLog = m_wholeLog || !range;
   if (interactive)
     p.message(AppliedText(), Icon::Information, Buttons::Ok);
   return {Outcome::Applied, false};
@@ -227,7 +270,33 @@ BulkChange::SaveResult BulkChange::save(Session& s, bool interactive) {
     return SaveResult::Declined;
   BusyPointer busy(*s.prompter);
   const StoreSnapshot before = StoreSnapshot::Of(s.store);
-  s.store.Records = m_copy;
+
+  // The changes go into the log as it is now, not into the copy of before.
+  m_arrived.clear();
+  m_vanished.clear();
+  QHash<QString, size_t> now;
+  for (size_t i = 0; i < s.store.Records.size(); ++i)
+    if (s.store.Records[i].Status != kStatusDeleted)
+      now.insert(Identity(s.store.Records[i]), i);
+  QSet<QString> shown;
+  for (size_t i = 0; i < m_orig.size() && i < m_copy.size(); ++i) {
+    const QString id = Identity(m_orig[i]);
+    shown.insert(id);
+    QsoRecord probe = m_orig[i];
+    if (!ApplyChangedFields(m_orig[i], m_copy[i], probe))
+      continue;
+    const auto at = now.constFind(id);
+    if (at == now.constEnd()) {
+      if (m_orig[i].Status != kStatusDeleted)
+        m_vanished << Describe(m_orig[i]);
+      continue;
+    }
+    ApplyChangedFields(m_orig[i], m_copy[i], s.store.Records[*at]);
+  }
+  if (m_wholeLog)
+    for (const QsoRecord& r : s.store.Records)
+      if (r.Status != kStatusDeleted && !shown.contains(Identity(r)))
+        m_arrived << Describe(r);
   if (BuildLogText(s.store, false).size() > 10 && !SaveLog(s.store, *s.prompter)) {
     before.restore(s.store);
     return SaveResult::Cancelled;
@@ -252,8 +321,21 @@ BulkChange::SaveResult BulkChange::save(Session& s, bool interactive) {
   s.store = std::move(fresh);
   ResetTallies(s.tally, s.districts);
   Recount(s.store, s.tally, s.districts, *s.prompter);
-  m_copy = s.store.Records;
+  m_orig = m_copy = s.store.Records;
   m_unsaved = false;
+  m_wholeLog = false;
+  if (!m_arrived.isEmpty() || !m_vanished.isEmpty()) {
+    QString text;
+    if (!m_arrived.isEmpty())
+      text += QStringLiteral("Während das Fenster offen war, kamen %1 QSOs dazu. Sie wurden nicht geändert:\n")
+                  .arg(m_arrived.size()) +
+              m_arrived.join(QLatin1Char('\n'));
+    if (!m_vanished.isEmpty())
+      text += QString(text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+              QStringLiteral("%1 QSOs wurden inzwischen gelöscht und nicht geändert:\n").arg(m_vanished.size()) +
+              m_vanished.join(QLatin1Char('\n'));
+    s.prompter->message(text, Icon::Information, Buttons::Ok);
+  }
   return SaveResult::Saved;
 }
 

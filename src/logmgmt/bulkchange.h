@@ -49,10 +49,16 @@ QString ChooseStartText();  // after "Nur &Teilbereich ändern" is set
 QString ChooseEndNowText(); // after the start QSO was chosen
 
 // The rules of the window `ZeitAendern`: a working copy of the records, the
-// apply of one change to it and the save that replaces the log with it.
+// apply of one change to it and the save that writes the changes into the log.
+//
+// The log may change while the window is open (another station of the team,
+// the entry line): the save writes only the fields the window changed, into
+// the QSOs it changed, found again by their identity; QSOs that came in or
+// went meanwhile stay as they are, and the save names those the change
+// would have covered.
 class BulkChange {
 public:
-  explicit BulkChange(const LogStore& store) : m_copy(store.Records) {}
+  explicit BulkChange(const LogStore& store) : m_orig(store.Records), m_copy(store.Records) {}
 
   const std::vector<QsoRecord>& copy() const { return m_copy; }
   bool unsavedChanges() const { return m_unsaved; }
@@ -94,12 +100,22 @@ public:
   // caller's.
   SaveResult save(Session& session, bool interactive = true);
 
+  // What the last save left alone: QSOs that came in while the window was open
+  // and that a change of the whole log would have covered, and changed QSOs
+  // that were deleted meanwhile (one line each: call, time, band).
+  const QStringList& arrivedUnchanged() const { return m_arrived; }
+  const QStringList& vanished() const { return m_vanished; }
+
   // "&Abbrechen": whether the window may close (asks only with unsaved changes).
   bool confirmClose(Prompter& prompter) const;
 
 private:
+  std::vector<QsoRecord> m_orig; // the log as the window took it
   std::vector<QsoRecord> m_copy;
   bool m_unsaved = false;
+  bool m_wholeLog = false; // a change applied to every QSO
+  QStringList m_arrived;
+  QStringList m_vanished;
 };
 
 } // namespace vk

@@ -43,9 +43,15 @@ int DupeToPromote(const LogStore& store, int deletedIndex) {
 
 DeleteOutcome DeleteEntry(Session& s, int recordIndex, bool ask) {
   DeleteOutcome out;
+  // While the question is open, QSOs of the team may come in before this one:
+  // it is found again by its number afterwards.
+  const int seqNo =
+      recordIndex >= 0 && size_t(recordIndex) < s.store.Records.size() ? int(s.store.Records[size_t(recordIndex)].SeqNo) : -1;
   if (ask &&
       s.prompter->message(DeleteQuestionText(), Icon::Question, Buttons::YesNo, DefaultButton::Second) != Answer::Yes)
     return out;
+  if (seqNo >= 0)
+    recordIndex = s.store.IndexOfSeqNo(seqNo);
   // The index holds every record still in the file under its array index.
   const QString key = kIndexMark + QString::number(recordIndex) + kIndexSep;
   if (recordIndex < 0 || size_t(recordIndex) >= s.store.Records.size() || !s.store.CallIndex.contains(key)) {

@@ -18,7 +18,7 @@ int EditFieldLimit(EditField field) {
     return 5;
   case EditField::Call:
   case EditField::OpCall:
-    return 13;
+    return kMaxCallLength;
   case EditField::RstSent:
   case EditField::RstRcvd:
   case EditField::Khz:
@@ -28,7 +28,7 @@ int EditFieldLimit(EditField field) {
   case EditField::Date:
     return 10;
   case EditField::Note:
-    return 250;
+    return kMaxNoteLength;
   default:
     return 0;
   }
@@ -274,9 +274,8 @@ std::optional<EditRefusal> CheckEdit(const Session& s, int recordIndex, EditValu
 }
 
 EditSaveOutcome SaveEdit(Session& s, int recordIndex, EditValues& v, const EditValues* opened) {
-  if (recordIndex < 0 || size_t(recordIndex) >= s.store.Records.size())
-    return {EditSaveResult::Refused, EditField::None};
-  if (s.store.Records[size_t(recordIndex)].Status == kStatusDeleted) {
+  if (recordIndex < 0 || size_t(recordIndex) >= s.store.Records.size() ||
+      s.store.Records[size_t(recordIndex)].Status == kStatusDeleted) {
     s.prompter->message(DeletedWhileEditedText(), Icon::Information, Buttons::Ok);
     return {EditSaveResult::Refused, EditField::None};
   }

@@ -148,8 +148,17 @@ void TeamClient::run() {
 void TeamClient::publish(const QString& topic, const QByteArray& payload, bool retain) {
   if (!m_mosq || !m_connected)
     return;
-  mosquitto_publish_v5(m_mosq, nullptr, topic.toUtf8().constData(), int(payload.size()), payload.constData(), 1, retain,
-                       nullptr);
+  const QByteArray t = topic.toUtf8();
+  int mid = 0;
+  if (mosquitto_publish_v5(m_mosq, &mid, t.constData(), int(payload.size()), payload.constData(), 1, retain,
+                           nullptr) != MOSQ_ERR_SUCCESS)
+    return;
+  // Noted for the broker's answer (which may, rarely, come first: a refusal
+  // is still counted then, only without its topic).
+  std::lock_guard lock(m_mutex);
+  if (m_inFlight.size() > 10000)
+    m_inFlight.clear();
+  m_inFlight.insert(mid, t);
 }
 
 void TeamClient::stop(const QString& lastTopic, const QByteArray& lastPayload, int waitMs) {
@@ -254,9 +263,16 @@ void TeamClient::OnMessage(mosquitto*, void* obj, const mosquitto_message* messa
   emit self->messageArrived(topic, QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain);
 }
 
-void TeamClient::OnPublish(mosquitto*, void* obj, int mid, int, const mqtt5__property*) {
+void TeamClient::OnPublish(mosquitto*, void* obj, int mid, int reason, const mqtt5__property*) {
   auto* self = static_cast<TeamClient*>(obj);
+  QByteArray topic;
+  {
+    std::lock_guard lock(self->m_mutex);
+    topic = self->m_inFlight.take(mid);
+  }
   self->m_lastAck = mid;
+  if (reason >= 0x80)
+    emit self->publishRefused(topic, reason);
   emit self->published(mid);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -66,6 +67,8 @@ signals:
   void messageArrived(const QByteArray& topic, const QByteArray& payload, bool retained);
   // The broker took a message (PUBACK); its message id.
   void published(int mid);
+  // The broker refused a message (its PUBACK says why: an ACL, a size limit).
+  void publishRefused(const QByteArray& topic, int reason);
   // Everything the broker retained for the subscription has arrived.
   void synced();
 
@@ -89,6 +92,7 @@ private:
   std::atomic<bool> m_refused{false}; // the broker refused the last CONNECT
   std::atomic<int> m_lastAck{0};
   mutable std::mutex m_mutex;
+  QHash<int, QByteArray> m_inFlight; // message id -> topic, until the broker answers
   QByteArray m_marker; // the marker topic of the current connection
   QByteArray m_markerPayload;
   int m_connection = 0;

@@ -13,7 +13,6 @@ namespace vk {
 namespace {
 
 constexpr QChar kSep = kIndexSep; // "¶"
-constexpr int kMaxFieldLength = 100;
 constexpr qint64 kMaxNumber = 999999999999999LL; // 15 digits
 
 // A whole number of at most 15 digits without sign or blanks.
@@ -82,7 +81,7 @@ std::optional<QsoRecord> RecordOf(const QStringList& f, qsizetype at) {
   const QString mode = f[at + 8];
   if (mode != QLatin1String("SSB") && mode != QLatin1String("CW"))
     return std::nullopt;
-  if (f[at].isEmpty() || f[at].size() > 20 || f[at].trimmed() != f[at] || f[at + 2].size() != 2 ||
+  if (f[at].isEmpty() || f[at].trimmed() != f[at] || f[at + 2].size() != 2 ||
       !DateText(f[at + 3]) || !TimeText(f[at + 4]) ||
       (f[at + 7] != QLatin1String("0") && f[at + 7] != QLatin1String("1")) ||
       f[at + 10] != QLatin1String("0")) // the dupe mark is not sent: each station works it out
@@ -165,8 +164,8 @@ QString TeamTopicRoot(const QString& team) { return QStringLiteral("vkdrz/") + t
 QString QsoTopic(const QString& team, const TeamId& id) {
   return TeamTopicRoot(team) + QStringLiteral("qso/") + id.station + QLatin1Char('/') + QString::number(id.number);
 }
-QString StationTopic(const QString& team, const QString& station) {
-  return TeamTopicRoot(team) + QStringLiteral("station/") + station;
+QString StationTopic(const QString& team, const QString& stationId) {
+  return TeamTopicRoot(team) + QStringLiteral("station/") + stationId;
 }
 QString ChatTopic(const QString& team) { return TeamTopicRoot(team) + QStringLiteral("chat"); }
 QString MarkerTopic(const QString& team, const QString& station, const QString& nonce) {
@@ -197,6 +196,13 @@ std::optional<QsoVersion> VersionFromLine(const QString& line, bool deleted) {
   return QsoVersion{*id, *rev, deleted, *rec};
 }
 
+bool Carriable(const QString& team, const QsoVersion& v) {
+  const QByteArray payload = EncodeQso(team, v);
+  const TeamMessage m = ParseTeamMessage(team, QsoTopic(team, v.id).toUtf8(), payload);
+  return m.kind == TeamMessage::Qso && m.qso.rev == v.rev && m.qso.deleted == v.deleted &&
+         TeamContent(m.qso.record) == TeamContent(v.record);
+}
+
 QByteArray EncodeQso(const QString& team, const QsoVersion& v) {
   const QString line = VersionLine(v);
   return (Join({QStringLiteral("VKQ1"), team, v.id.text(), v.rev.text(),
@@ -206,18 +212,22 @@ QByteArray EncodeQso(const QString& team, const QsoVersion& v) {
 }
 
 QByteArray EncodeStatus(const QString& team, const StationStatus& s) {
-  return Join({QStringLiteral("VKS1"), team, s.station, s.online ? QStringLiteral("1") : QStringLiteral("0"), s.op,
+  return Join({QStringLiteral("VKS2"), team, s.id, s.station, s.online ? QStringLiteral("1") : QStringLiteral("0"), s.op,
                s.band, s.mode, QString::number(s.khz, 'f', 1), s.lastQso, QString::number(s.qsos),
                QString::number(s.clockMs)})
       .toUtf8();
 }
 
+QString ChatWireText(const QString& text) {
+  QString out = text;
+  out.replace(kSep, QLatin1Char(' '));
+  out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  return out.trimmed().left(kChatMaxLength);
+}
+
 QByteArray EncodeChat(const QString& team, const ChatText& c) {
-  QString text = c.text.left(kChatMaxLength);
-  text.replace(kSep, QLatin1Char(' '));
-  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  return Join({QStringLiteral("VKC1"), team, c.station, QString::number(c.clockMs), text}).toUtf8();
+  return Join({QStringLiteral("VKC1"), team, c.station, QString::number(c.clockMs), ChatWireText(c.text)}).toUtf8();
 }
 
 QByteArray EncodeMarker(const QString& team, const QString& station, const QString& nonce) {
@@ -226,7 +236,7 @@ QByteArray EncodeMarker(const QString& team, const QString& station, const QStri
 
 TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const QByteArray& payload) {
   TeamMessage m;
-  if (payload.size() > 4096)
+  if (payload.size() > kMaxPayloadBytes)
     return m;
   const auto fields = Split(payload);
   if (!fields || fields->size() < 2)
@@ -247,24 +257,26 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
       return m;
     out.kind = TeamMessage::Qso;
     out.qso = {*id, *rev, f[4] == QLatin1String("1"), *rec};
-  } else if (kind == QLatin1String("VKS1") && f.size() == 11) {
+  } else if (kind == QLatin1String("VKS2") && f.size() == 12) {
     StationStatus& s = out.status;
-    s.station = f[2];
+    s.id = f[2];
+    s.station = f[3];
     bool ok = false;
-    s.khz = f[7].toDouble(&ok);
-    const auto qsos = Digits(f[9]);
-    const auto clock = ClockField(f[10]);
-    if (!IsValidTeamName(s.station) || (f[3] != QLatin1String("0") && f[3] != QLatin1String("1")) || !ok ||
-        !std::isfinite(s.khz) || !qsos || *qsos > 1000000 || !clock || t != StationTopic(team, s.station))
+    s.khz = f[8].toDouble(&ok);
+    const auto qsos = Digits(f[10]);
+    const auto clock = ClockField(f[11]);
+    if (!IsValidTeamName(s.id) || !IsValidTeamName(s.station) ||
+        (f[4] != QLatin1String("0") && f[4] != QLatin1String("1")) || !ok || !std::isfinite(s.khz) || !qsos ||
+        *qsos > 1000000 || !clock || t != StationTopic(team, s.id))
       return m;
-    for (int i : {4, 5, 6, 8})
+    for (int i : {5, 6, 7, 9})
       if (f[i].size() > 20)
         return m;
-    s.online = f[3] == QLatin1String("1");
-    s.op = f[4];
-    s.band = f[5];
-    s.mode = f[6];
-    s.lastQso = f[8];
+    s.online = f[4] == QLatin1String("1");
+    s.op = f[5];
+    s.band = f[6];
+    s.mode = f[7];
+    s.lastQso = f[9];
     s.qsos = int(*qsos);
     s.clockMs = *clock;
     out.kind = TeamMessage::Station;

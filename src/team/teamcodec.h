@@ -4,13 +4,15 @@
 // team fields of a QSO record.
 //
 // A QSO shared with a team carries its identity in Extra16 ("station:number",
-// the station that logged it first and its number there) and its change
+// the station that logged it first and its number there; the station part is
+// the installation's own id, made once and kept in the settings, so two
+// computers that carry the same name never make the same identity) and its change
 // counter in Extra17 ("counter:station", the station that made that change).
 // A log that was never shared has both empty.
 //
 // Topics, below "vkdrz/<team>/":
 //   qso/<station>/<number>  retained: the latest version of one QSO (or its deletion)
-//   station/<station>       retained: who is on which band; the last will marks it offline
+//   station/<id>            retained: who is on which band; the last will marks it offline
 //   chat                    a short text to every station
 //   sync/<station>/<nonce>  a station's own marker: everything retained came before it
 // Payloads are UTF-8 text, fields each followed by "¶".
@@ -66,7 +68,8 @@ std::optional<QsoVersion> VersionFromLine(const QString& line, bool deleted);
 QString VersionLine(const QsoVersion& v);
 
 struct StationStatus {
-  QString station;
+  QString id;      // the installation's id: what its QSO identities carry
+  QString station; // its name, for people
   bool online = false;
   QString op;
   QString band; // "40m", ...
@@ -103,7 +106,7 @@ struct TeamMessage {
 
 QString TeamTopicRoot(const QString& team); // "vkdrz/<team>/"
 QString QsoTopic(const QString& team, const TeamId& id);
-QString StationTopic(const QString& team, const QString& station);
+QString StationTopic(const QString& team, const QString& stationId);
 QString ChatTopic(const QString& team);
 QString MarkerTopic(const QString& team, const QString& station, const QString& nonce);
 
@@ -117,7 +120,18 @@ QByteArray EncodeMarker(const QString& team, const QString& station, const QStri
 // Garbage; a well-formed message that names another team is OtherTeam.
 TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const QByteArray& payload);
 
+// The largest message read: a QSO whose every field is as long as a log field
+// can be, in UTF-8, with room for the message's own fields.
+inline constexpr int kMaxPayloadBytes = 19 * kMaxFieldLength * 3 + 1024;
+
+// Whether a version travels as it is (every field within what the codec reads).
+bool Carriable(const QString& team, const QsoVersion& v);
+
 // Longest chat text sent.
 inline constexpr int kChatMaxLength = 200;
+
+// A chat text as it goes out (and as this station shows it): one line, the
+// field separator a blank, at most kChatMaxLength characters, trimmed.
+QString ChatWireText(const QString& text);
 
 } // namespace vk

@@ -9,6 +9,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -26,6 +29,24 @@ QString DateKey(const QString& date) {
 
 bool Afternoon(const QString& time) { return time.left(2).toInt() >= 12; }
 
+int YearOf(const QsoRecord& r) { return QString(r.QsoDate).mid(6, 4).toInt(); }
+
+// The team's order of the records: date, time, then identity, so that every
+// station, whatever the order the QSOs reached it in, holds the same file.
+bool Before(const QsoRecord& x, const QsoRecord& y) {
+  const QString& dx = x.QsoDate;
+  const QString& dy = y.QsoDate;
+  for (auto [at, n] : {std::pair{6, 4}, std::pair{3, 2}, std::pair{0, 2}}) {
+    const int c = QStringView(dx).mid(at, n).compare(QStringView(dy).mid(at, n));
+    if (c != 0)
+      return c < 0;
+  }
+  const int t = QString(x.QsoTime).compare(QString(y.QsoTime));
+  if (t != 0)
+    return t < 0;
+  return QString(x.Extra16) < QString(y.Extra16);
+}
+
 TeamId ContentId(const QsoRecord& r) {
   const QByteArray hash = QCryptographicHash::hash(TeamContent(r).toUtf8(), QCryptographicHash::Sha1);
   qint64 n = 0;
@@ -35,6 +56,18 @@ TeamId ContentId(const QsoRecord& r) {
 }
 
 } // namespace
+
+int LogContestYear(const QString& logPath, const std::vector<QsoRecord>& records, int fallback) {
+  static const QRegularExpression re(QStringLiteral("^KDRW_([0-9]{4})[0-9]{4}_"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  const auto m = re.match(QFileInfo(logPath).fileName());
+  if (m.hasMatch())
+    return m.captured(1).toInt();
+  for (const QsoRecord& r : records)
+    if (r.Status != kStatusDeleted && YearOf(r) > 0)
+      return YearOf(r);
+  return fallback;
+}
 
 TeamLog::TeamLog(Session& session, QString team, QString station)
     : m_s(session), m_team(std::move(team)), m_station(std::move(station)) {}
@@ -91,8 +124,11 @@ void TeamLog::detach() {
 
 qint64 TeamLog::nextNumber() const {
   // Numbers start from the clock, so a station that starts again from an empty
-  // log under the same name never reuses the number of one of its earlier QSOs.
-  qint64 next = QDateTime::currentSecsSinceEpoch();
+  // log under the same id never reuses the number of one of its earlier QSOs;
+  // three random digits below the seconds keep two stations that share an id
+  // after all (a copied settings file) from making the same number in the
+  // same second.
+  qint64 next = QDateTime::currentSecsSinceEpoch() * 1000 + QRandomGenerator::global()->bounded(1000);
   for (const QsoVersion& v : m_known)
     if (v.id.station == m_station)
       next = std::max(next, v.id.number + 1);
@@ -124,6 +160,7 @@ void TeamLog::stamp() {
       r.Extra16 = fresh.text();
       r.Extra17 = Revision{1, m_station}.text();
       m_known.insert(fresh.text(), versionOf(r, fresh));
+      m_dirty.insert(fresh.text());
       seen.insert(fresh.text());
       changed = true;
       continue;
@@ -159,6 +196,7 @@ void TeamLog::stamp() {
       r.Extra17 = cur.rev.text();
       cur.record = r;
       *it = cur;
+      m_dirty.insert(key);
       changed = true;
     } else if (cur.rev != it->rev) {
       if (Beats(cur, *it)) {
@@ -174,10 +212,12 @@ void TeamLog::stamp() {
       continue;
     it->deleted = true;
     it->rev = Revision{it->rev.counter + 1, m_station};
+    m_dirty.insert(it.key());
     deletionsChanged = true;
   }
   if (deletionsChanged)
     writeDeletions();
+  updateMaxCounter();
   const bool marks = normaliseDupes();
   if (changed || marks)
     BuildLogText(m_s.store, true);
@@ -253,16 +293,27 @@ bool TeamLog::merge(const std::vector<QsoVersion>& incoming) {
       where.insert(store.Records[size_t(i)].Extra16, i);
   bool any = false;
   bool deletions = false;
-  for (const QsoVersion& v : incoming) {
+  const qint64 maxCounter = m_maxCounter;
+  for (const QsoVersion& incomingVersion : incoming) {
+    QsoVersion v = incomingVersion;
     const QString key = v.id.text();
     auto it = m_known.find(key);
+    if (it != m_known.end() && (it->rev == v.rev && it->deleted == v.deleted))
+      continue; // the same change again
+    if (const Refusal why = refusal(v, maxCounter); why != Refusal::None) {
+      (why == Refusal::OtherYear ? m_refusedOtherYear : m_refusedImplausible).insert(key + QLatin1Char(' ') + v.rev.text());
+      continue;
+    }
     if (it != m_known.end() && !Beats(v, *it))
       continue;
     const bool wasDeleted = it != m_known.end() && it->deleted;
     const auto at = where.find(key);
     if (v.deleted) {
       if (at != where.end()) {
-        store.Records[size_t(*at)].Status = kStatusDeleted;
+        // Kept as it was here, so it can be brought back as it was.
+        QsoRecord& r = store.Records[size_t(*at)];
+        v.record = r;
+        r.Status = kStatusDeleted;
         where.erase(at);
       }
       deletions = true;
@@ -286,9 +337,11 @@ bool TeamLog::merge(const std::vector<QsoVersion>& incoming) {
   }
   if (!any)
     return false;
+  updateMaxCounter();
   if (deletions)
     writeDeletions();
   normaliseDupes();
+  sortRecords();
   BuildLogText(store, true);
   m_inMerge = true;
   const bool saved = SaveLog(store, *m_s.prompter);
@@ -298,6 +351,7 @@ bool TeamLog::merge(const std::vector<QsoVersion>& incoming) {
     store.CallIndex = index;
     store.SetLogBytes(bytes);
     m_known = known;
+    updateMaxCounter();
     if (deletions)
       writeDeletions();
     return false;
@@ -308,9 +362,107 @@ bool TeamLog::merge(const std::vector<QsoVersion>& incoming) {
   return true;
 }
 
+void TeamLog::updateMaxCounter() {
+  qint64 most = 0;
+  for (const QsoVersion& v : m_known)
+    most = std::max(most, v.rev.counter);
+  m_maxCounter = most;
+}
+
+TeamLog::Refusal TeamLog::refusal(const QsoVersion& v) const { return refusal(v, m_maxCounter); }
+
+TeamLog::Refusal TeamLog::refusal(const QsoVersion& v, qint64 maxCounter) const {
+  if (m_year > 0 && YearOf(v.record) != m_year)
+    return Refusal::OtherYear;
+  if (v.rev.counter > maxCounter + kMaxCounterJump)
+    return Refusal::Implausible;
+  return Refusal::None;
+}
+
 void TeamLog::noteBroker(const QsoVersion& v) {
   // The broker keeps the version published last, which need not be the winner.
-  m_broker.insert(v.id.text(), v);
+  // One refused here counts as nothing: ours goes out over it.
+  if (refusal(v) == Refusal::None)
+    m_broker.insert(v.id.text(), v);
+  else
+    m_broker.remove(v.id.text());
+}
+
+bool TeamLog::sortRecords() {
+  auto& records = m_s.store.Records;
+  const auto before = [](const QsoRecord& x, const QsoRecord& y) { return Before(x, y); };
+  if (std::is_sorted(records.begin(), records.end(), before))
+    return false;
+  // Each record keeps its sequence number: windows that show one find it again.
+  std::stable_sort(records.begin(), records.end(), before);
+  return true;
+}
+
+bool TeamLog::ordered() const {
+  const auto& records = m_s.store.Records;
+  return std::is_sorted(records.begin(), records.end(), [](const QsoRecord& x, const QsoRecord& y) { return Before(x, y); });
+}
+
+bool TeamLog::reorder() {
+  if (!ours() || ordered())
+    return true;
+  LogStore& store = m_s.store;
+  const auto records = store.Records;
+  const QString index = store.CallIndex;
+  const QByteArray bytes = store.LogBytes();
+  sortRecords();
+  BuildLogText(store, true);
+  m_inMerge = true;
+  const bool saved = SaveLog(store, *m_s.prompter);
+  m_inMerge = false;
+  if (!saved) {
+    store.Records = records;
+    store.CallIndex = index;
+    store.SetLogBytes(bytes);
+    return false;
+  }
+  Recount(store, m_s.tally, m_s.districts, *m_s.prompter);
+  return true;
+}
+
+std::vector<QsoVersion> TeamLog::teamDeletions() const {
+  std::vector<QsoVersion> out;
+  for (const QsoVersion& v : m_known)
+    if (v.deleted && v.rev.editor != m_station && v.rev.editor != v.id.station)
+      out.push_back(v);
+  std::sort(out.begin(), out.end(), [](const QsoVersion& a, const QsoVersion& b) { return Before(a.record, b.record); });
+  return out;
+}
+
+int TeamLog::restoreTeamDeletions() {
+  if (!ours())
+    return 0;
+  const std::vector<QsoVersion> gone = teamDeletions();
+  if (gone.empty())
+    return 0;
+  LogStore& store = m_s.store;
+  const auto records = store.Records;
+  const QString index = store.CallIndex;
+  const QByteArray bytes = store.LogBytes();
+  for (const QsoVersion& v : gone) {
+    QsoRecord r = v.record;
+    r.Status = kStatusNormal;
+    r.Extra16 = v.id.text();
+    // A change of this station that beats the deletion.
+    r.Extra17 = Revision{v.rev.counter + 1, m_station}.text();
+    r.SeqNo = store.NextSeqNo();
+    store.Records.push_back(r);
+  }
+  sortRecords();
+  BuildLogText(store, true);
+  if (!SaveLog(store, *m_s.prompter)) {
+    store.Records = records;
+    store.CallIndex = index;
+    store.SetLogBytes(bytes);
+    return -1;
+  }
+  Recount(store, m_s.tally, m_s.districts, *m_s.prompter);
+  return int(gone.size());
 }
 
 bool TeamLog::brokerLacks(const QString& key, const QsoVersion& local) const {
@@ -324,18 +476,45 @@ bool TeamLog::brokerLacks(const QString& key, const QsoVersion& local) const {
   return Beats(local, *b);
 }
 
+bool TeamLog::carriable(const QString& key, const QsoVersion& v) const {
+  const QString change = key + QLatin1Char(' ') + v.rev.text() + (v.deleted ? u'D' : u'L');
+  auto it = m_carriable.constFind(change);
+  if (it == m_carriable.constEnd())
+    it = m_carriable.insert(change, Carriable(m_team, v));
+  return *it;
+}
+
 std::vector<QsoVersion> TeamLog::outbox() const {
   std::vector<QsoVersion> out;
   for (auto it = m_known.begin(); it != m_known.end(); ++it)
-    if (brokerLacks(it.key(), *it))
+    if (brokerLacks(it.key(), *it) && carriable(it.key(), *it))
       out.push_back(*it);
   return out;
 }
 
 int TeamLog::unconfirmed() const {
+  if (!m_brokerKnown)
+    return int(m_dirty.size());
+  return int(outbox().size());
+}
+
+void TeamLog::forgetBroker() {
+  if (m_brokerKnown)
+    for (const QsoVersion& v : outbox())
+      m_dirty.insert(v.id.text());
+  m_broker.clear();
+  m_brokerKnown = false;
+}
+
+void TeamLog::brokerKnown() {
+  m_brokerKnown = true;
+  m_dirty.clear();
+}
+
+int TeamLog::uncarriable() const {
   int n = 0;
   for (auto it = m_known.begin(); it != m_known.end(); ++it)
-    n += brokerLacks(it.key(), *it);
+    n += brokerLacks(it.key(), *it) && !carriable(it.key(), *it);
   return n;
 }
 

@@ -3,6 +3,7 @@
 #include "team/teamcodec.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,10 @@ public:
   const QString& team() const { return m_team; }
   const QString& station() const { return m_station; }
 
+  // The contest year of the team: QSOs of another year are never merged in
+  // (refused and counted). 0 takes every year.
+  void setContestYear(int year) { m_year = year; }
+
   // Takes over the open log: reads the deletions, gives every record without
   // team fields an identity of this station, installs the stamp before every
   // save and writes the log when anything was stamped. False when that write
@@ -51,13 +56,40 @@ public:
   bool merge(const std::vector<QsoVersion>& incoming);
 
   // The broker's view, from the retained versions that came in (our own
-  // included): noted before merging.
+  // included): noted before merging. A version merge() would refuse is not
+  // noted, so ours goes out again over it.
   void noteBroker(const QsoVersion& v);
-  void forgetBroker() { m_broker.clear(); }
+  // Why merge() refuses a version: empty when it takes it.
+  enum class Refusal { None, OtherYear, Implausible };
+  Refusal refusal(const QsoVersion& v) const;
+  // Changes refused (each counted once, however often it arrives).
+  int refusedOtherYear() const { return int(m_refusedOtherYear.size()); }
+  int refusedImplausible() const { return int(m_refusedImplausible.size()); }
+  // The connection is new: what the broker holds is learnt again. Until then
+  // the changes it lacked and those made since count as unconfirmed.
+  void forgetBroker();
+  // Everything the broker retained has come in: it is known again.
+  void brokerKnown();
 
-  // Local versions the broker does not hold yet (or holds a losing version of).
+  // Local versions the broker does not hold yet (or holds a losing version of)
+  // and that a message can carry.
   std::vector<QsoVersion> outbox() const;
   int unconfirmed() const;
+  // Local versions no message can carry (a field longer than any way into the
+  // log makes it, in a file edited by hand): they never go out.
+  int uncarriable() const;
+
+  // QSOs another station logged that a station deleted (the deletion as this
+  // station keeps it: the QSO as it was here, and who deleted it).
+  std::vector<QsoVersion> teamDeletions() const;
+  // Brings back every QSO of teamDeletions() (as a change of this station,
+  // which then goes out); returns how many, -1 when the write was cancelled.
+  int restoreTeamDeletions();
+
+  // The records in the team's order (date, time, identity), the same on every
+  // station. False when the write of a reordered log was cancelled.
+  bool ordered() const;
+  bool reorder();
 
   // Every local version, the deletions included.
   std::vector<QsoVersion> versions() const;
@@ -75,6 +107,10 @@ private:
   bool ours() const;
   bool brokerLacks(const QString& key, const QsoVersion& local) const;
   bool normaliseDupes();
+  bool sortRecords();
+  void updateMaxCounter();
+  Refusal refusal(const QsoVersion& v, qint64 maxCounter) const;
+  bool carriable(const QString& key, const QsoVersion& v) const;
   void writeDeletions();
   QsoVersion versionOf(const QsoRecord& r, const TeamId& id) const;
 
@@ -83,13 +119,28 @@ private:
   QString m_station;
   QHash<QString, QsoVersion> m_known; // id text -> local version (deletions included)
   QHash<QString, QsoVersion> m_broker;
+  bool m_brokerKnown = false;
+  QSet<QString> m_dirty; // while the broker is not known: changes it may lack
   QString m_path; // the log attached; another log in the store is left alone
   bool m_attached = false;
   bool m_inMerge = false;
   bool m_sharing = false; // the first stamp after attach()
+  int m_year = 0;
+  qint64 m_maxCounter = 0; // the highest change counter known here
+  QSet<QString> m_refusedOtherYear;
+  QSet<QString> m_refusedImplausible;
+  mutable QHash<QString, bool> m_carriable; // change -> a message can carry it
 };
 
 // The station part of the identity of a QSO the log held before it was shared.
 inline constexpr const char* kLogStation = "Log";
+
+// A change counter further beyond every counter this station has seen is not
+// a change of the team: refused, so one message cannot win over every QSO.
+inline constexpr qint64 kMaxCounterJump = 1000;
+
+// The contest year of a log: the date in its file name ("KDRW_20250501_..."),
+// else the date of its first QSO, else `fallback`.
+int LogContestYear(const QString& logPath, const std::vector<QsoRecord>& records, int fallback);
 
 } // namespace vk

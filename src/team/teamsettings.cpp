@@ -1,8 +1,10 @@
 #include "team/teamsettings.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -82,6 +84,9 @@ TeamSettings ReadTeamSettings(const SettingsFile& settings) {
   t.tls = has("TLS") && settings.ReadNumber(kTeamSection, Key("TLS")) != 0;
   t.caFile = text("CAFile");
   t.team = text("Team");
+  t.stationId = text("StationId");
+  if (!IsStationId(t.stationId))
+    t.stationId.clear();
   return t;
 }
 
@@ -97,9 +102,37 @@ void WriteTeamSettings(const SettingsFile& settings, const TeamSettings& t) {
   settings.WriteText(kTeamSection, Key("Team"), t.team);
 }
 
+bool IsStationId(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^id-[0-9a-f]{12}$"));
+  return re.match(text).hasMatch();
+}
+
+QString EnsureStationId(const SettingsFile& settings) {
+  // The id belongs to this computer: a settings file copied to another one
+  // (an image, a backup brought back elsewhere) gets a new id there.
+  const QString machine = QString::fromLatin1(
+      QCryptographicHash::hash(QSysInfo::machineUniqueId() + QSysInfo::machineHostName().toUtf8(),
+                               QCryptographicHash::Sha1)
+          .toHex()
+          .left(12));
+  const QString key = Key("StationId");
+  const QString machineKey = Key("StationIdRechner");
+  const QString stored = settings.ReadText(kTeamSection, key).trimmed();
+  if (IsStationId(stored) && settings.ReadText(kTeamSection, machineKey).trimmed() == machine)
+    return stored;
+  const QString id = QStringLiteral("id-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+  settings.WriteText(kTeamSection, key, id);
+  settings.WriteText(kTeamSection, machineKey, machine);
+  return id;
+}
+
 QString CheckTeamSettings(const TeamSettings& t) {
+  if (t.broker.trimmed().isEmpty())
+    return QStringLiteral("Kein Broker eingestellt: bitte den Broker als Rechnername oder Rechnername:Port angeben.");
   if (!ParseBroker(t.broker))
-    return QStringLiteral("Bitte den Broker als Rechnername oder Rechnername:Port angeben.");
+    return QStringLiteral("Der Broker \"%1\" ist ungültig: bitte Rechnername oder Rechnername:Port (Port 1 bis 65535) "
+                          "angeben.")
+        .arg(t.broker.trimmed());
   if (!IsValidTeamName(t.station))
     return QStringLiteral("Der Stationsname darf nur Buchstaben, Ziffern, '-', '_' und '.' enthalten "
                           "(höchstens 32 Zeichen).");

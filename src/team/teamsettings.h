@@ -16,7 +16,8 @@ inline constexpr int kDefaultBrokerPort = 1883;
 struct TeamSettings {
   bool active = false;
   QString broker;  // "host" or "host:port"
-  QString station; // this computer's name in the team
+  QString station; // this computer's name in the team, for people
+  QString stationId; // this installation's id in the team (empty until EnsureStationId)
   QString user;
   QString password;
   bool tls = false;
@@ -46,7 +47,14 @@ QString DefaultStationName();
 // a name may not hold become "-".
 QString DefaultTeamName(const QString& stationCall, int year);
 
-// Checks the dialog's values; the German message, or empty when they are fine.
+// The installation's station id ("StationId"): made once at random and kept
+// in the settings, so it stays the same across starts and differs between two
+// computers copied from one image (and named alike).
+QString EnsureStationId(const SettingsFile& settings);
+bool IsStationId(const QString& text);
+
+// Checks the values of the dialog, of the settings file and of `vkdrz sync`
+// alike; the German message, or empty when they are fine.
 QString CheckTeamSettings(const TeamSettings& team);
 
 } // namespace vk

@@ -36,15 +36,59 @@ QString ResolveTeamName(const TeamSettings& settings, const QString& stationCall
   return settings.team.isEmpty() ? DefaultTeamName(stationCall, year) : settings.team;
 }
 
-QString TeamStatusText(bool connected, int unconfirmed) {
+QString TeamStatusText(bool connected, int unconfirmed, bool alone, int stuck) {
   QString text = connected ? QStringLiteral("Netzwerk: verbunden") : QStringLiteral("Netzwerk: nicht verbunden");
+  if (connected && alone)
+    text += QStringLiteral(", allein");
   if (unconfirmed > 0)
     text += QStringLiteral(", %1 nicht bestätigt").arg(unconfirmed);
+  if (stuck > 0)
+    text += QStringLiteral(", %1 nicht übertragbar").arg(stuck);
   return text;
 }
 
-QString ClockWarningText(const QString& station, qint64 seconds) {
-  return QStringLiteral("Uhr der Station %1 weicht um %2 s ab").arg(station).arg(seconds);
+QStringList TeamProblems(const TeamSync& sync) {
+  QStringList lines;
+  for (const QString& name : sync.clashingNames())
+    lines << NameClashText(name);
+  if (const int n = sync.log() ? sync.log()->uncarriable() : 0)
+    lines << QStringLiteral("%1 Änderungen haben Felder, die länger sind als das Log sie zulässt, und gehen nicht hinaus.")
+                 .arg(n);
+  if (sync.refusedByBroker() > 0)
+    lines << QStringLiteral("%1 Änderungen vom Broker abgewiesen (Zugriffsrechte?)").arg(sync.refusedByBroker());
+  if (TeamLog* log = sync.log()) {
+    if (log->refusedOtherYear() > 0)
+      lines << QStringLiteral("%1 QSOs eines anderen Jahres nicht übernommen").arg(log->refusedOtherYear());
+    if (log->refusedImplausible() > 0)
+      lines << QStringLiteral("%1 Änderungen mit unglaubwürdigem Zähler abgewiesen").arg(log->refusedImplausible());
+  }
+  return lines;
+}
+
+QString TeamStatusTooltip(const TeamSync& sync) {
+  QStringList lines;
+  lines << QStringLiteral("Team %1, Station %2").arg(sync.team(), sync.station());
+  if (!sync.connected() || !sync.synced()) {
+    if (!sync.error().isEmpty())
+      lines << sync.error();
+  } else if (sync.alone()) {
+    lines << QStringLiteral("Keine andere Station des Teams gesehen: stimmen Rufzeichen des Logs, Jahr und Team "
+                            "auf allen Stationen überein?");
+  } else {
+    lines << QStringLiteral("%1 andere Stationen gesehen").arg(sync.stationsMet());
+  }
+  lines << TeamProblems(sync);
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString ClockWarningText(const QString& station, qint64 offsetMs) {
+  return QStringLiteral("Uhr der Station %1 weicht um %2 s ab").arg(station).arg(qRound64(double(offsetMs) / 1000.0));
+}
+
+QString NameClashText(const QString& name) {
+  return QStringLiteral("Achtung: der Stationsname %1 wird von mehreren Stationen benutzt "
+                        "(Einstellungen, Netzwerk..., Station)")
+      .arg(name);
 }
 
 QString ProbeBroker(const TeamSettings& settings, int timeoutMs) {
@@ -92,8 +136,21 @@ TeamSync::TeamSync(Session& session, Options options, QObject* parent)
 TeamSync::~TeamSync() { stop(); }
 
 bool TeamSync::start() {
-  m_log = std::make_unique<TeamLog>(m_s, m_opt.team, m_opt.station);
-  if (!m_log->attach()) {
+  if (const QString wrong = CheckTeamSettings([this] {
+        TeamSettings t = m_opt.settings;
+        t.station = m_opt.station;
+        t.team = m_opt.team;
+        return t;
+      }());
+      !wrong.isEmpty()) {
+    m_error = wrong;
+    return false;
+  }
+  m_log = std::make_unique<TeamLog>(m_s, m_opt.team, identity());
+  m_log->setContestYear(m_opt.contestYear);
+  if (!m_log->attach() || !m_log->reorder()) {
+    if (m_log)
+      m_log->detach();
     m_log.reset();
     m_error = QStringLiteral("Das Log kann nicht geschrieben werden.");
     return false;
@@ -110,15 +167,19 @@ bool TeamSync::start() {
   c.clientId = QStringLiteral("vkdrz-%1-%2").arg(m_opt.station, QUuid::createUuid().toString(QUuid::Id128).left(8));
   c.subscription = TeamTopicRoot(m_opt.team) + QLatin1Char('#');
   c.team = m_opt.team;
-  c.station = m_opt.station;
+  c.station = identity();
   if (m_opt.announce) {
-    c.willTopic = StationTopic(m_opt.team, m_opt.station);
+    c.willTopic = StationTopic(m_opt.team, identity());
     c.willPayload = EncodeStatus(m_opt.team, ownStatus(false));
   }
   m_client = std::make_unique<TeamClient>(c);
   connect(m_client.get(), &TeamClient::connectionChanged, this, &TeamSync::onConnection);
   connect(m_client.get(), &TeamClient::messageArrived, this, &TeamSync::onMessage);
   connect(m_client.get(), &TeamClient::synced, this, &TeamSync::onSynced);
+  connect(m_client.get(), &TeamClient::publishRefused, this, [this] {
+    ++m_refusedByBroker;
+    emit stateChanged();
+  });
   if (!m_client->start()) {
     m_error = m_client->error();
     m_client.reset();
@@ -135,7 +196,7 @@ void TeamSync::stop() {
   m_mergeTimer.stop();
   if (m_client) {
     if (m_opt.announce)
-      m_client->stop(StationTopic(m_opt.team, m_opt.station), EncodeStatus(m_opt.team, ownStatus(false)));
+      m_client->stop(StationTopic(m_opt.team, identity()), EncodeStatus(m_opt.team, ownStatus(false)));
     else
       m_client->stop();
     m_client.reset();
@@ -150,10 +211,11 @@ void TeamSync::stop() {
 
 StationStatus TeamSync::ownStatus(bool online) const {
   StationStatus s = m_statusSource ? m_statusSource() : StationStatus();
+  s.id = identity();
   s.station = m_opt.station;
   s.online = online;
   s.clockMs = now();
-  const StationQsos own = QsosByStation(m_s.store.Records).value(m_opt.station);
+  const StationQsos own = QsosByStation(m_s.store.Records).value(identity());
   s.qsos = own.count;
   s.lastQso = own.last.left(5);
   return s;
@@ -192,6 +254,13 @@ void TeamSync::onMessage(const QByteArray& topic, const QByteArray& payload, boo
   case TeamMessage::Marker:
     return;
   case TeamMessage::Qso:
+    for (const QString& id : {m.qso.id.station, m.qso.rev.editor})
+      if (id != identity() && id != QLatin1String(kLogStation) && !m_peers.contains(id)) {
+        const bool wasAlone = alone();
+        m_peers.insert(id);
+        if (wasAlone)
+          emit stateChanged();
+      }
     m_log->noteBroker(m.qso);
     m_sent.remove(m.qso.id.text());
     m_pending.push_back(m.qso);
@@ -205,22 +274,36 @@ void TeamSync::onMessage(const QByteArray& topic, const QByteArray& payload, boo
       emit chatReceived(m.chat.station, m.chat.text);
     return;
   case TeamMessage::Station: {
-    if (m.status.station == m_opt.station)
+    if (m.status.id == identity())
       return;
-    TeamStation& row = m_stations[m.status.station];
+    TeamStation& row = m_stations[m.status.id];
+    const StationStatus before = row.status;
     row.status = m.status;
+    if (!m.status.online) {
+      // Its goodbye (or last will) may not know what it last did: the row keeps it.
+      for (auto field : {&StationStatus::op, &StationStatus::band, &StationStatus::mode, &StationStatus::lastQso})
+        if ((row.status.*field).isEmpty())
+          row.status.*field = before.*field;
+      if (row.status.khz <= 0)
+        row.status.khz = before.khz;
+    }
+    if (m.status.station == m_opt.station && !m_clashWarned.contains(m.status.id)) {
+      m_clashWarned.insert(m.status.id);
+      emit nameClash(m_opt.station);
+    }
     if (!retained && m.status.online) {
       row.offsetKnown = true;
       row.offsetMs = m.status.clockMs - now();
       if (std::abs(row.offsetMs) > kClockWarnMs && !row.clockWarned) {
         row.clockWarned = true;
-        emit clockWarning(m.status.station, row.offsetMs / 1000);
+        emit clockWarning(m.status.station, row.offsetMs);
       } else if (std::abs(row.offsetMs) <= kClockWarnMs) {
         row.clockWarned = false;
       }
     }
     countStationQsos();
     emit stationsChanged();
+    emit stateChanged(); // the first other station ends "allein"; a name may clash
     return;
   }
   }
@@ -229,6 +312,8 @@ void TeamSync::onMessage(const QByteArray& topic, const QByteArray& payload, boo
 void TeamSync::onSynced() {
   mergePending();
   m_synced = true;
+  if (m_log)
+    m_log->brokerKnown();
   sendOutbox();
   if (m_opt.announce) {
     sendStatus();
@@ -254,6 +339,10 @@ void TeamSync::mergePending() {
 }
 
 void TeamSync::localChange() {
+  // A QSO logged here between two of another station's (a clock a little
+  // ahead) takes its place in the team's order.
+  if (m_log)
+    m_log->reorder();
   emit localChanged();
   if (m_synced) {
     sendOutbox();
@@ -279,14 +368,63 @@ void TeamSync::sendOutbox() {
 
 void TeamSync::sendStatus() {
   if (m_client && m_connected && m_synced && m_opt.announce)
-    m_client->publish(StationTopic(m_opt.team, m_opt.station), EncodeStatus(m_opt.team, ownStatus(true)), true);
+    m_client->publish(StationTopic(m_opt.team, identity()), EncodeStatus(m_opt.team, ownStatus(true)), true);
 }
 
 void TeamSync::sendChat(const QString& text) {
-  if (!m_client || !m_connected || text.trimmed().isEmpty())
+  if (!m_client || !m_connected || ChatWireText(text).isEmpty())
     return;
-  m_client->publish(ChatTopic(m_opt.team), EncodeChat(m_opt.team, ChatText{m_opt.station, now(), text.trimmed()}),
+  m_client->publish(ChatTopic(m_opt.team), EncodeChat(m_opt.team, ChatText{m_opt.station, now(), ChatWireText(text)}),
                     false);
+}
+
+int TeamSync::stationsMet() const {
+  QSet<QString> ids = m_peers;
+  for (auto it = m_stations.begin(); it != m_stations.end(); ++it)
+    ids.insert(it.key());
+  ids.remove(identity());
+  return int(ids.size());
+}
+
+QStringList TeamSync::clashingNames() const {
+  QHash<QString, int> uses;
+  ++uses[m_opt.station];
+  for (const TeamStation& t : m_stations)
+    ++uses[t.status.station];
+  QStringList out;
+  for (auto it = uses.begin(); it != uses.end(); ++it)
+    if (it.value() > 1)
+      out << it.key();
+  out.sort();
+  return out;
+}
+
+const TeamStation* TeamSync::stationNamed(const QString& name) const {
+  for (const TeamStation& t : m_stations)
+    if (t.status.station == name)
+      return &t;
+  return nullptr;
+}
+
+QString TeamSync::nameOf(const QString& id) const {
+  if (id == identity())
+    return m_opt.station;
+  const auto it = m_stations.constFind(id);
+  return it != m_stations.constEnd() ? it->status.station : id;
+}
+
+int TeamSync::restoreTeamDeletions() {
+  if (!m_log)
+    return 0;
+  const int n = m_log->restoreTeamDeletions();
+  if (n > 0) {
+    countStationQsos();
+    emit logMerged();
+    if (m_synced)
+      sendOutbox();
+    emit stateChanged();
+  }
+  return n;
 }
 
 void TeamSync::countStationQsos() {

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QTimer>
 
@@ -41,7 +42,9 @@ public:
   struct Options {
     TeamSettings settings; // broker, credentials, TLS
     QString team;          // resolved team name
-    QString station;       // resolved station name
+    QString station;       // resolved station name (for people)
+    QString stationId;     // the installation's id, which QSO identities carry (empty: the name)
+    int contestYear = 0;   // QSOs of another year are refused (0: any year)
     // Tells the team who this station is (status row, last will). Off for a
     // run without window (vkdrz sync).
     bool announce = true;
@@ -64,6 +67,22 @@ public:
   int otherTeamCount() const { return m_otherTeam; }
   const QString& team() const { return m_opt.team; }
   const QString& station() const { return m_opt.station; }
+  // What this station's QSO identities and changes carry.
+  const QString& identity() const { return m_opt.stationId.isEmpty() ? m_opt.station : m_opt.stationId; }
+  // Other stations of the team this station has heard of (their status or
+  // their QSOs); none means it shares with nobody.
+  int stationsMet() const;
+  bool alone() const { return m_synced && stationsMet() == 0; }
+  // Names that more than one station uses (this station's own included).
+  QStringList clashingNames() const;
+  // The row of a station by its name (the first, should two share it); nullptr when none.
+  const TeamStation* stationNamed(const QString& name) const;
+  // The name of a station id as the team knows it.
+  QString nameOf(const QString& id) const;
+  // Changes the broker refused (an ACL, a size limit).
+  int refusedByBroker() const { return m_refusedByBroker; }
+  // Brings back the QSOs other stations deleted (see TeamLog); how many.
+  int restoreTeamDeletions();
   const QMap<QString, TeamStation>& stations() const { return m_stations; }
   TeamLog* log() const { return m_log.get(); }
 
@@ -90,7 +109,9 @@ signals:
   void stationsChanged();
   void chatReceived(const QString& station, const QString& text);
   // A station's clock is more than 10 s off (once per station).
-  void clockWarning(const QString& station, qint64 offsetSeconds);
+  void clockWarning(const QString& station, qint64 offsetMs);
+  // Another station uses this station's name (once per station).
+  void nameClash(const QString& name);
   // Any message arrived (for a run that waits until nothing more comes).
   void activity();
   // A local change was stamped (its dupe marks may have changed with it).
@@ -111,7 +132,10 @@ private:
   std::function<StationStatus()> m_statusSource;
   std::vector<QsoVersion> m_pending;
   QHash<QString, Revision> m_sent; // versions sent on this connection, not yet back
-  QMap<QString, TeamStation> m_stations;
+  QMap<QString, TeamStation> m_stations; // by station id
+  QSet<QString> m_peers;                 // ids of other stations whose QSOs came in
+  QSet<QString> m_clashWarned;
+  int m_refusedByBroker = 0;
   QTimer m_mergeTimer;
   QTimer m_heartbeat;
   bool m_connected = false;
@@ -125,13 +149,22 @@ private:
 QString ResolveTeamName(const TeamSettings& settings, const QString& stationCall, int year);
 
 // The main window's status of the team connection: "Netzwerk: verbunden" or
-// "Netzwerk: nicht verbunden", and the changes the broker has not confirmed
-// yet. Short, so the status line beside it keeps its room; the reason of a
+// "Netzwerk: nicht verbunden", "allein" when no other station of the team was
+// seen, the changes the broker has not confirmed yet and those that cannot go
+// out. Short, so the status line beside it keeps its room; the reason of a
 // missing connection is in the label's tooltip and the "Netzwerk" window.
-QString TeamStatusText(bool connected, int unconfirmed);
+QString TeamStatusText(bool connected, int unconfirmed, bool alone = false, int stuck = 0);
+// The status label's tooltip: the team, the stations met, what went wrong.
+QString TeamStatusTooltip(const TeamSync& sync);
+// What went wrong beyond the connection: a name two stations use, changes
+// that cannot go out or that the broker refused, changes refused here.
+QStringList TeamProblems(const TeamSync& sync);
 
-// The status line's warning about a station's clock.
-QString ClockWarningText(const QString& station, qint64 seconds);
+// The status line's warning about a station's clock (the offset in ms, shown
+// in whole seconds as the Netzwerk window rounds it).
+QString ClockWarningText(const QString& station, qint64 offsetMs);
+// The status line's warning about a second station with this station's name.
+QString NameClashText(const QString& name);
 
 // Connects once with these settings (the connection test of the dialog):
 // empty when the broker took the connection, else the reason.

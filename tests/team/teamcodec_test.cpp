@@ -38,21 +38,34 @@ TEST(TeamCodec, QsoRoundTrip) {
 }
 
 TEST(TeamCodec, StatusChatAndMarkerRoundTrip) {
-  StationStatus s{QStringLiteral("PC2"), true,   QStringLiteral("OE0YYY"), QStringLiteral("40m"),
-                  QStringLiteral("CW"),  7012.3, QStringLiteral("06:10"),  42,
+  StationStatus s{QStringLiteral("id-0123456789ab"),
+                  QStringLiteral("PC2"),
+                  true,
+                  QStringLiteral("OE0YYY"),
+                  QStringLiteral("40m"),
+                  QStringLiteral("CW"),
+                  7012.3,
+                  QStringLiteral("06:10"),
+                  42,
                   1777611600123};
-  TeamMessage m = ParseTeamMessage(kTeam, StationTopic(kTeam, s.station).toUtf8(), EncodeStatus(kTeam, s));
+  TeamMessage m = ParseTeamMessage(kTeam, StationTopic(kTeam, s.id).toUtf8(), EncodeStatus(kTeam, s));
   ASSERT_EQ(m.kind, TeamMessage::Station);
+  EXPECT_EQ(m.status.id, s.id);
+  EXPECT_EQ(m.status.station, s.station);
   EXPECT_EQ(m.status.op, s.op);
+  // The topic names the installation, not the name two stations may share.
+  EXPECT_EQ(ParseTeamMessage(kTeam, StationTopic(kTeam, s.station).toUtf8(), EncodeStatus(kTeam, s)).kind,
+            TeamMessage::Garbage);
   EXPECT_EQ(m.status.qsos, 42);
   EXPECT_EQ(m.status.clockMs, s.clockMs);
   EXPECT_DOUBLE_EQ(m.status.khz, 7012.3);
 
-  // A chat text cannot break the payload apart.
+  // A chat text cannot break the payload apart; the sender shows what went out.
   m = ParseTeamMessage(kTeam, ChatTopic(kTeam).toUtf8(),
                        EncodeChat(kTeam, {QStringLiteral("PC2"), 5, QStringLiteral("QRV¶ auf\n80 m")}));
   ASSERT_EQ(m.kind, TeamMessage::Chat);
   EXPECT_EQ(m.chat.text, QStringLiteral("QRV  auf 80 m"));
+  EXPECT_EQ(ChatWireText(QStringLiteral("QRV¶ auf\n80 m")), m.chat.text);
 
   m = ParseTeamMessage(kTeam, MarkerTopic(kTeam, QStringLiteral("PC2"), QStringLiteral("ab-1")).toUtf8(),
                        EncodeMarker(kTeam, QStringLiteral("PC2"), QStringLiteral("ab-1")));
@@ -160,4 +173,18 @@ TEST(TeamSettingsTest, BrokerAndNames) {
     EXPECT_FALSE(ParseBroker(QString::fromUtf8(bad))) << bad;
   EXPECT_EQ(DefaultTeamName(QStringLiteral("oe1tst/p"), 2026), QStringLiteral("OE1TST-P-2026"));
   EXPECT_TRUE(IsValidTeamName(DefaultStationName()));
+}
+
+TEST(TeamCodec, CarriesEveryFieldAsLongAsAnyWayIntoTheLogMakesIt) {
+  QsoVersion v = Version();
+  v.record.Call = QString(kMaxCallLength, u'X');
+  v.record.OpCall = QString(kMaxCallLength, u'Y');
+  v.record.Note = QString(kMaxNoteLength, QChar(0xE4)); // "ä": two bytes in UTF-8
+  EXPECT_TRUE(Carriable(kTeam, v));
+  const TeamMessage m = ParseTeamMessage(kTeam, QsoTopic(kTeam, v.id).toUtf8(), EncodeQso(kTeam, v));
+  ASSERT_EQ(m.kind, TeamMessage::Qso);
+  EXPECT_EQ(QString(m.qso.record.Note), QString(v.record.Note));
+  // Longer than anything but a file edited by hand: not carried (and said so).
+  v.record.Note = QString(kMaxNoteLength + 1, u'n');
+  EXPECT_FALSE(Carriable(kTeam, v));
 }

@@ -2,6 +2,7 @@
 #include "team/teamsettings.h"
 
 #include "core/logfile.h"
+#include "logmgmt/bulkchange.h"
 #include "logmgmt/deleteentry.h"
 #include "logmgmt/editentry.h"
 #include "team/teamstation.h"
@@ -21,6 +22,15 @@ void Exchange(std::initializer_list<TeamStationFixture*> stations) {
     for (TeamStationFixture* to : stations)
       if (from != to)
         to->team->merge(from->team->versions());
+}
+
+// The identities of the live QSOs in the order the file holds them.
+QStringList FileOrder(const TeamStationFixture& t) {
+  QStringList out;
+  for (const QsoRecord& r : t.c.readBack().Records)
+    if (r.Status != kStatusDeleted)
+      out << QString(r.QsoTime) + QLatin1Char(' ') + QString(r.Extra16);
+  return out;
 }
 
 int LiveCount(const LogStore& store) {
@@ -167,6 +177,7 @@ TEST(TeamLogTest, ADeletionSurvivesARestartAndStillGoesOut) {
   // The broker has both.
   for (const QsoVersion& v : a.team->versions())
     a.team->noteBroker(v);
+  a.team->brokerKnown();
   EXPECT_EQ(a.team->unconfirmed(), 0);
   ASSERT_EQ(DeleteEntry(a.s, 0, false).result, DeleteResult::Deleted);
   EXPECT_EQ(a.team->unconfirmed(), 1);
@@ -241,4 +252,178 @@ TEST(TeamLogTest, AnotherLogOpenedMeanwhileIsLeftAlone) {
   a.team.reset();
   ASSERT_TRUE(SaveLog(a.s.store, a.c.t.prompter));
   EXPECT_EQ(ReadBytes(other), before);
+}
+
+TEST(TeamLogTest, ABulkChangeLeavesQsosThatCameInMeanwhileAlone) {
+  TeamStationFixture a, b;
+  a.share(QStringLiteral("PC1"));
+  b.share(QStringLiteral("PC2"));
+  ASSERT_EQ(a.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  Exchange({&a, &b});
+
+  // A opens "Log nachträglich ändern"; meanwhile B logs two QSOs, which reach A.
+  BulkChange change(a.s.store);
+  ASSERT_EQ(b.log(QStringLiteral("OE5AAA"), QStringLiteral("06:11:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(b.log(QStringLiteral("OE5BBB"), QStringLiteral("06:12:00")).kind, AcceptOutcome::Accepted);
+  Exchange({&a, &b});
+  ASSERT_EQ(LiveCount(a.s.store), 3);
+
+  // A changes the operator of the whole log and saves: B's QSOs stay, named.
+  ASSERT_EQ(change.apply(a.c.t.prompter, BulkUnit::OpCall, QStringLiteral("OE9OPS"), {}, std::nullopt, a.s.seps, false)
+                .kind,
+            BulkChange::ApplyOutcome::Applied);
+  a.c.t.prompter.expectContaining(QStringLiteral("kamen 2 QSOs dazu"), Answer::Ok);
+  ASSERT_EQ(change.save(a.s, false), BulkChange::SaveResult::Saved);
+  EXPECT_EQ(change.arrivedUnchanged().size(), 2);
+  EXPECT_TRUE(change.arrivedUnchanged().join(u' ').contains(QStringLiteral("OE5AAA")));
+  Exchange({&a, &b});
+  for (TeamStationFixture* t : {&a, &b}) {
+    const LogStore back = t->c.readBack();
+    QStringList ops;
+    for (const QsoRecord& r : back.Records)
+      if (r.Status != kStatusDeleted)
+        ops << QString(r.Call) + QLatin1Char('=') + QString(r.OpCall);
+    EXPECT_EQ(ops, (QStringList{QStringLiteral("OE3XYZ=OE9OPS"), QStringLiteral("OE5AAA=OE0AAA"),
+                                QStringLiteral("OE5BBB=OE0AAA")}));
+    t->c.expectTalliesMatchFile();
+  }
+  EXPECT_TRUE(a.team->teamDeletions().empty());
+}
+
+TEST(TeamLogTest, AChangeOfAnotherStationMeanwhileKeepsBothChanges) {
+  TeamStationFixture a, b;
+  a.share(QStringLiteral("PC1"));
+  b.share(QStringLiteral("PC2"));
+  ASSERT_EQ(a.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  Exchange({&a, &b});
+  BulkChange change(a.s.store);
+  // B corrects the note of the QSO; A shifts the times by one hour.
+  auto values = OpenEdit(b.s, 0);
+  ASSERT_TRUE(values);
+  values->note = QStringLiteral("von PC2");
+  ASSERT_EQ(SaveEdit(b.s, 0, *values).result, EditSaveResult::Saved);
+  Exchange({&a, &b});
+  ASSERT_EQ(change.apply(a.c.t.prompter, BulkUnit::Hours, QStringLiteral("1"), {}, std::nullopt, a.s.seps, false).kind,
+            BulkChange::ApplyOutcome::Applied);
+  ASSERT_EQ(change.save(a.s, false), BulkChange::SaveResult::Saved);
+  Exchange({&a, &b});
+  for (TeamStationFixture* t : {&a, &b}) {
+    const LogStore back = t->c.readBack();
+    ASSERT_EQ(back.Records.size(), 1u);
+    EXPECT_EQ(QString(back.Records[0].QsoTime), QStringLiteral("07:10:00"));
+    EXPECT_EQ(QString(back.Records[0].Note), QStringLiteral("von PC2"));
+  }
+}
+
+TEST(TeamLogTest, EveryStationHoldsTheQsosInTheSameTimeOrder) {
+  TeamStationFixture a, b, late;
+  a.share(QStringLiteral("PC1"));
+  b.share(QStringLiteral("PC2"));
+  late.share(QStringLiteral("PC3"));
+  ASSERT_EQ(a.log(QStringLiteral("OE3AAA"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(b.log(QStringLiteral("OE3BBB"), QStringLiteral("06:05:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(a.log(QStringLiteral("OE3CCC"), QStringLiteral("06:20:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(b.log(QStringLiteral("OE3DDD"), QStringLiteral("06:15:00")).kind, AcceptOutcome::Accepted);
+  Exchange({&a, &b});
+  // The late station takes everything in one batch, in whatever order.
+  std::vector<QsoVersion> all = a.team->versions();
+  std::reverse(all.begin(), all.end());
+  late.team->merge(all);
+  const QStringList order = FileOrder(a);
+  ASSERT_EQ(order.size(), 4);
+  QStringList sorted = order;
+  sorted.sort();
+  EXPECT_EQ(order, sorted);
+  EXPECT_EQ(FileOrder(b), order);
+  EXPECT_EQ(FileOrder(late), order);
+  // A QSO found by the number the windows show is still that QSO.
+  for (TeamStationFixture* t : {&a, &b}) {
+    for (const QsoRecord& r : t->s.store.Records)
+      EXPECT_EQ(t->s.store.Records[size_t(t->s.store.IndexOfSeqNo(int(r.SeqNo)))].Extra16, r.Extra16);
+    t->c.expectTalliesMatchFile();
+  }
+}
+
+TEST(TeamLogTest, VersionsOfAnotherYearOrWithAnImplausibleCounterAreRefused) {
+  TeamStationFixture a, b;
+  a.share(QStringLiteral("PC1"));
+  b.share(QStringLiteral("PC2"));
+  a.team->setContestYear(2026);
+  ASSERT_EQ(a.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(b.log(QStringLiteral("OE3UVW"), QStringLiteral("06:11:00")).kind, AcceptOutcome::Accepted);
+  const QByteArray before = ReadBytes(a.s.store.FilePath);
+
+  // Last year's QSO of another log, twice (the broker repeats it at every connection).
+  QsoVersion old = b.team->versions().front();
+  old.record.QsoDate = QStringLiteral("01.05.2025");
+  EXPECT_FALSE(a.team->merge({old}));
+  EXPECT_FALSE(a.team->merge({old}));
+  EXPECT_EQ(a.team->refusedOtherYear(), 1);
+
+  // A deletion with the highest counter there is does not empty the log, and
+  // the broker holding it does not stop this station's version going out again.
+  QsoVersion forged;
+  for (const QsoVersion& v : a.team->versions())
+    forged = v;
+  forged.deleted = true;
+  forged.rev = {999999999999999LL, QStringLiteral("X")};
+  for (const QsoVersion& v : a.team->versions())
+    a.team->noteBroker(v);
+  a.team->noteBroker(forged);
+  a.team->brokerKnown();
+  EXPECT_FALSE(a.team->merge({forged}));
+  EXPECT_EQ(a.team->refusedImplausible(), 1);
+  EXPECT_EQ(ReadBytes(a.s.store.FilePath), before);
+  ASSERT_EQ(a.team->outbox().size(), 1u);
+  EXPECT_EQ(a.team->outbox()[0].id, forged.id);
+  EXPECT_FALSE(a.team->outbox()[0].deleted);
+
+  // An ordinary change of the team still comes in.
+  EXPECT_TRUE(a.team->merge(b.team->versions()));
+  EXPECT_EQ(LiveCount(a.s.store), 2);
+}
+
+TEST(TeamLogTest, QsosAnotherStationDeletedAreShownAndBroughtBack) {
+  TeamStationFixture a, b;
+  a.share(QStringLiteral("PC1"));
+  b.share(QStringLiteral("PC2"));
+  ASSERT_EQ(a.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(b.log(QStringLiteral("OE3UVW"), QStringLiteral("06:11:00")).kind, AcceptOutcome::Accepted);
+  Exchange({&a, &b});
+  // B deletes A's QSO and its own: only A's counts as deleted by the team.
+  ASSERT_EQ(DeleteEntry(b.s, 1, false).result, DeleteResult::Deleted);
+  ASSERT_EQ(DeleteEntry(b.s, 0, false).result, DeleteResult::Deleted);
+  Exchange({&a, &b});
+  ASSERT_EQ(LiveCount(a.s.store), 0);
+  const auto gone = a.team->teamDeletions();
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(QString(gone[0].record.Call), QStringLiteral("OE3XYZ"));
+  EXPECT_EQ(gone[0].rev.editor, QStringLiteral("PC2"));
+  EXPECT_TRUE(b.team->teamDeletions().empty()); // B did it itself
+
+  EXPECT_EQ(a.team->restoreTeamDeletions(), 1);
+  EXPECT_TRUE(a.team->teamDeletions().empty());
+  Exchange({&a, &b});
+  for (TeamStationFixture* t : {&a, &b}) {
+    EXPECT_EQ(LiveCount(t->s.store), 1);
+    EXPECT_TRUE(t->live().contains(QStringLiteral("OE3XYZ")));
+    t->c.expectTalliesMatchFile();
+  }
+}
+
+TEST(TeamLogTest, TheContestYearComesFromTheLog) {
+  const std::vector<QsoRecord> records{Qso(QStringLiteral("OE1ABC"), 80, QStringLiteral("AA"), QStringLiteral("06:00:00"))};
+  struct Case {
+    const char* path;
+    bool withQsos;
+    int year;
+  } cases[] = {
+      {"/x/Logs/KDRW_20250501_OE1TST.VKDRZ", true, 2025},
+      {"/x/Logs/kdrw_20240501_OE1TST.VKDRZ", false, 2024},
+      {"/x/Logs/Contest.VKDRZ", true, 2026}, // the QSOs' date
+      {"/x/Logs/Contest.VKDRZ", false, 2031}, // the clock's
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LogContestYear(QString::fromLatin1(c.path), c.withQsos ? records : std::vector<QsoRecord>{}, 2031), c.year)
+        << c.path;
 }

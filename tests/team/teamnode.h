@@ -30,6 +30,7 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
 struct Node : TeamStationFixture {
   std::unique_ptr<TeamSync> sync;
   QString name;
+  QString stationId; // empty: the name is the identity
   QString teamName = QStringLiteral("OE0AAA-2026");
 
   Node(const QString& station, const std::vector<QsoRecord>& records = {})
@@ -42,6 +43,7 @@ struct Node : TeamStationFixture {
     o.settings.password = password;
     o.team = teamName;
     o.station = name;
+    o.stationId = stationId;
     o.heartbeatMs = 200;
     sync = std::make_unique<TeamSync>(s, o);
     ASSERT_TRUE(sync->start()) << qPrintable(sync->error());

@@ -183,7 +183,7 @@ TEST(TeamSyncTest, ChatAndClocks) {
   int warnings = 0;
   QObject::connect(a.sync.get(), &TeamSync::clockWarning, [&](const QString& st, qint64 s) {
     warned = st;
-    seconds = s;
+    seconds = s / 1000;
     ++warnings;
   });
   QString heard;
@@ -282,4 +282,84 @@ TEST(TeamSyncTest, TlsWithTheTeamsCertificateAuthority) {
       << c.sync->error().toStdString();
   EXPECT_FALSE(c.sync->synced());
   EXPECT_EQ(c.liveCount(), 0);
+}
+
+TEST(TeamSyncTest, TwoComputersWithOneNameKeepBothQsosAndAreWarned) {
+  TempFolder dir;
+  TestBroker broker(dir.path(QStringLiteral("broker")));
+  ASSERT_TRUE(broker.start());
+  // Two computers made from one image: the same host name, their own ids.
+  Node a(QStringLiteral("PC"), {}), b(QStringLiteral("PC"), {});
+  a.stationId = QStringLiteral("id-aaaaaaaaaaaa");
+  b.stationId = QStringLiteral("id-bbbbbbbbbbbb");
+  a.connect(broker.address());
+  b.connect(broker.address());
+  int warned = 0;
+  QObject::connect(a.sync.get(), &TeamSync::nameClash, [&](const QString& name) {
+    EXPECT_EQ(name, QStringLiteral("PC"));
+    ++warned;
+  });
+  ASSERT_TRUE(AllSettled({&a, &b}, 0));
+  // Enter in the same second on both.
+  ASSERT_EQ(a.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_EQ(b.log(QStringLiteral("OE3UVW"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_TRUE(AllSettled({&a, &b}, 2));
+  EXPECT_EQ(a.live(), b.live());
+  ASSERT_TRUE(WaitFor([&] { return warned > 0; }));
+  EXPECT_EQ(warned, 1);
+  EXPECT_EQ(a.sync->clashingNames(), QStringList{QStringLiteral("PC")});
+  EXPECT_TRUE(TeamStatusTooltip(*a.sync).contains(QStringLiteral("von mehreren Stationen benutzt")));
+}
+
+TEST(TeamSyncTest, AStationAloneKnowsItAndTheLongestNoteGoesOut) {
+  TempFolder dir;
+  TestBroker broker(dir.path(QStringLiteral("broker")));
+  ASSERT_TRUE(broker.start());
+  Node a(QStringLiteral("PC1"));
+  a.connect(broker.address());
+  ASSERT_TRUE(WaitFor([&] { return a.sync->synced(); }));
+  EXPECT_TRUE(a.sync->alone());
+  EXPECT_EQ(TeamStatusText(true, 0, a.sync->alone()), QStringLiteral("Netzwerk: verbunden, allein"));
+  EXPECT_TRUE(TeamStatusTooltip(*a.sync).contains(QStringLiteral("Team OE0AAA-2026")));
+
+  // A note as long as the entry line takes reaches the other station and is confirmed.
+  Node b(QStringLiteral("PC2"));
+  b.connect(broker.address());
+  EntryValues e = TypedEntry(QStringLiteral("OE3XYZ"), QStringLiteral("80m"), QStringLiteral("AA"), QStringLiteral("06:10:00"));
+  e.note = QString(kMaxNoteLength, u'n');
+  ASSERT_EQ(Uebernehmen(a.s, e, a.grid, false).kind, AcceptOutcome::Accepted);
+  ASSERT_TRUE(AllSettled({&a, &b}, 1));
+  EXPECT_EQ(QString(b.s.store.Records[0].Note), e.note);
+  ASSERT_TRUE(WaitFor([&] { return !a.sync->alone() && !b.sync->alone(); }));
+  EXPECT_EQ(a.sync->stationsMet(), 1);
+}
+
+TEST(TeamSyncTest, SettingsTheDialogWouldRefuseShareNothing) {
+  TempFolder dir;
+  TestBroker broker(dir.path(QStringLiteral("broker")));
+  ASSERT_TRUE(broker.start());
+  const struct {
+    const char* station;
+    const char* team;
+    const char* broker;
+    const char* message;
+  } cases[] = {
+      {"Stn 3", "OE0AAA-2026", nullptr, "Stationsname"},
+      {"PC1", "A/B", nullptr, "Teamname"},
+      {"PC1", "OE0AAA-2026", "", "Kein Broker eingestellt"},
+      {"PC1", "OE0AAA-2026", "127.0.0.1:99999", "ist ungültig"},
+  };
+  for (const auto& c : cases) {
+    Node n(QString::fromLatin1(c.station), TwoQsos());
+    const QByteArray before = ReadBytes(n.s.store.FilePath);
+    TeamSync::Options o;
+    o.settings.broker = c.broker ? QString::fromLatin1(c.broker) : broker.address();
+    o.station = n.name;
+    o.team = QString::fromLatin1(c.team);
+    TeamSync sync(n.s, o);
+    EXPECT_FALSE(sync.start()) << c.station << " " << c.team;
+    EXPECT_TRUE(sync.error().contains(QString::fromUtf8(c.message))) << qPrintable(sync.error());
+    // Nothing stamped: the log is as it was.
+    EXPECT_EQ(ReadBytes(n.s.store.FilePath), before);
+  }
 }

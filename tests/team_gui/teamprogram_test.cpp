@@ -134,8 +134,8 @@ int RecordWithId(const Node& n, const QString& id) {
 }
 
 bool Online(const Node& n, const QString& station) {
-  const auto it = n.sync->stations().constFind(station);
-  return it != n.sync->stations().constEnd() && it->status.online;
+  const TeamStation* row = n.sync->stationNamed(station);
+  return row && row->status.online;
 }
 
 QStringList LiveCalls(const Node& n) {

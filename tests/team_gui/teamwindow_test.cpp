@@ -85,10 +85,14 @@ struct TeamWindowTest : MainWindowFixture {
 TEST_F(TeamWindowTest, AnotherStationsQsosEditsAndDeletesShowEverywhere) {
   startShared();
   ASSERT_NE(team.statusLabel(), nullptr);
-  EXPECT_TRUE(WaitFor([&] { return team.statusLabel()->text() == QStringLiteral("Netzwerk: verbunden"); }))
+  // Alone until another station of the team shows up.
+  EXPECT_TRUE(WaitFor([&] { return team.statusLabel()->text() == QStringLiteral("Netzwerk: verbunden, allein"); }))
       << team.statusLabel()->text().toStdString();
+  EXPECT_TRUE(team.statusLabel()->toolTip().startsWith(QStringLiteral("Team OE3ABC-2026, Station PC1\n")));
   auto pc2 = other();
   ASSERT_TRUE(WaitFor([&] { return pc2->settled(1); }));
+  EXPECT_TRUE(WaitFor([&] { return team.statusLabel()->text() == QStringLiteral("Netzwerk: verbunden"); }))
+      << team.statusLabel()->text().toStdString();
 
   // PC2 logs a QSO: a row in the grid, the tallies and the file of PC1 within a second.
   QElapsedTimer t;
@@ -229,8 +233,8 @@ TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
   ASSERT_TRUE(WaitFor([&] { return window->table()->item(0, 4)->text() == shown; }))
       << window->table()->item(0, 4)->text().toStdString();
   ASSERT_TRUE(WaitFor([&] {
-    const auto row = pc2->sync->stations().constFind(QStringLiteral("PC1"));
-    return row != pc2->sync->stations().constEnd() && QString::number(row->status.khz, 'f', 1) == shown &&
+    const TeamStation* row = pc2->sync->stationNamed(QStringLiteral("PC1"));
+    return row && QString::number(row->status.khz, 'f', 1) == shown &&
            row->status.band == QStringLiteral("80m");
   }));
 
@@ -245,7 +249,7 @@ TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
   broker->stop();
   ASSERT_TRUE(WaitFor([&] { return team.statusLabel()->text() == QStringLiteral("Netzwerk: nicht verbunden"); }))
       << team.statusLabel()->text().toStdString();
-  EXPECT_EQ(team.statusLabel()->toolTip(), QStringLiteral("Verbindung verloren"));
+  EXPECT_EQ(team.statusLabel()->toolTip(), QStringLiteral("Team OE3ABC-2026, Station PC1\nVerbindung verloren"));
   EXPECT_TRUE(WaitFor([&] {
     return window->info()->text() == QStringLiteral("Team OE3ABC-2026, nicht verbunden: Verbindung verloren");
   })) << window->info()->text().toStdString();
@@ -268,7 +272,9 @@ TEST_F(TeamWindowTest, TheSettingsDialogAndItsConnectionTest) {
 
   // A broker that is no host name is refused by OK; a good one is written.
   broker2->setText(QStringLiteral("pc1:x"));
-  prompter.expect(QStringLiteral("Bitte den Broker als Rechnername oder Rechnername:Port angeben."), Answer::Ok);
+  prompter.expect(QStringLiteral("Der Broker \"pc1:x\" ist ungültig: bitte Rechnername oder Rechnername:Port (Port 1 bis "
+                                 "65535) angeben."),
+                  Answer::Ok);
   dialog.accept();
   EXPECT_EQ(dialog.result(), 0);
   broker2->setText(QStringLiteral("pc1:1884"));

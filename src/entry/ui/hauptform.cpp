@@ -227,7 +227,7 @@ void HauptForm::buildWidgets() {
   m_mode = combo(row1, cols[2].width, false, QStringLiteral("TX Mode"), EntryField::Mode);
   m_mode->addItems(ModeNames());
   m_mode->setObjectName(QStringLiteral("Combo2"));
-  m_call = lineEdit(row1, cols[3].width, 13, kCallPrefill, QStringLiteral("Rufzeichen der Gegenstation"), false,
+  m_call = lineEdit(row1, cols[3].width, kMaxCallLength, kCallPrefill, QStringLiteral("Rufzeichen der Gegenstation"), false,
                     EntryField::Call);
   m_call->setObjectName(QStringLiteral("Text3"));
   m_rstSent = lineEdit(row1, cols[4].width, 3, QStringLiteral("599"), QStringLiteral("RST gesendet"), true,
@@ -263,7 +263,7 @@ void HauptForm::buildWidgets() {
   setupField(m_qsl, EntryField::Qsl);
   connect(m_qsl, &QPushButton::toggled, this, &HauptForm::onQslToggled);
   auto* noteLabel = new QLabel(QStringLiteral("Notiz:"), m_secondRow);
-  m_note = lineEdit(m_secondRow, 0, 250, QString(), QStringLiteral("Bemerkungen"), false, EntryField::Note);
+  m_note = lineEdit(m_secondRow, 0, kMaxNoteLength, QString(), QStringLiteral("Bemerkungen"), false, EntryField::Note);
   m_note->setObjectName(QStringLiteral("Text8"));
   row2Layout->addWidget(m_date);
   row2Layout->addWidget(m_qsl);

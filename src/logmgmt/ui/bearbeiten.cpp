@@ -38,7 +38,10 @@ bool Restricted(EditField f) {
 
 Bearbeiten::Bearbeiten(Session& session, int recordIndex, const EditValues& values, const QStringList& operators,
                        QWidget* parent)
-    : QDialog(parent), m_s(session), m_record(recordIndex) {
+    : QDialog(parent), m_s(session),
+      m_seqNo(recordIndex >= 0 && size_t(recordIndex) < session.store.Records.size()
+                  ? int(session.store.Records[size_t(recordIndex)].SeqNo)
+                  : -1) {
   setObjectName(QStringLiteral("Bearbeiten"));
   setWindowTitle(QStringLiteral("Logeintrag Bearbeiten..."));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -272,7 +275,9 @@ void Bearbeiten::focusField(EditField f) {
 
 void Bearbeiten::onOk() {
   EditValues v = values();
-  const EditSaveOutcome out = SaveEdit(m_s, m_record, v, &m_opened);
+  // Found again by its number: QSOs of the team may have come in before it
+  // while the window was open.
+  const EditSaveOutcome out = SaveEdit(m_s, m_s.store.IndexOfSeqNo(m_seqNo), v, &m_opened);
   m_khz->setText(v.khz); // normalised once check 10 passed
   if (out.result == EditSaveResult::Saved) {
     accept();

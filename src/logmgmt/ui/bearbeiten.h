@@ -46,7 +46,7 @@ private:
   void focusField(EditField f);
 
   Session& m_s;
-  int m_record;
+  int m_seqNo; // the sequence number of the QSO edited
   QHash<int, QWidget*> m_fields;     // EditField -> widget
   QHash<QObject*, int> m_keyTargets; // the widget that gets the keys -> EditField
   QLineEdit* m_time = nullptr;

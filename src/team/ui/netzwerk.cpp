@@ -43,6 +43,14 @@ Netzwerk::Netzwerk(Session& session, TeamExtension& team, QWidget* parent)
   m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_info = new QLabel(this);
   m_info->setObjectName(QStringLiteral("info"));
+  m_info->setWordWrap(true);
+  m_deletions = new QLabel(this);
+  m_deletions->setObjectName(QStringLiteral("deletions"));
+  m_deletions->setWordWrap(true);
+  m_deletions->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_restore = new QPushButton(QStringLiteral("Gelöschte QSOs &wiederherstellen"), this);
+  m_restore->setObjectName(QStringLiteral("restore"));
+  m_restore->setFocusPolicy(Qt::NoFocus);
   m_chat = new QPlainTextEdit(this);
   m_chat->setObjectName(QStringLiteral("chat"));
   m_chat->setReadOnly(true);
@@ -58,9 +66,14 @@ Netzwerk::Netzwerk(Session& session, TeamExtension& team, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_table, 3);
   layout->addWidget(m_info);
+  auto* deleted = new QHBoxLayout;
+  deleted->addWidget(m_deletions, 1);
+  deleted->addWidget(m_restore, 0, Qt::AlignTop);
+  layout->addLayout(deleted);
   layout->addWidget(m_chat, 1);
   layout->addLayout(row);
   connect(m_send, &QPushButton::clicked, this, &Netzwerk::send);
+  connect(m_restore, &QPushButton::clicked, this, &Netzwerk::restore);
   connect(m_line, &QLineEdit::returnPressed, this, &Netzwerk::send);
   connect(&m_team, &TeamExtension::chatChanged, this, &Netzwerk::showChat);
 
@@ -109,17 +122,34 @@ void Netzwerk::fill() {
       rows.push_back(r);
     }
   }
+  QStringList clashing;
   if (sync) {
     const int ignored = sync->garbageCount() + sync->otherTeamCount();
     QString info = QStringLiteral("Team %1").arg(sync->team());
     if (!sync->connected() && !sync->error().isEmpty())
       info += QStringLiteral(", nicht verbunden: %1").arg(sync->error());
+    else if (sync->alone())
+      info += QStringLiteral(", keine andere Station des Teams gesehen (Rufzeichen des Logs, Jahr und Team prüfen)");
     if (ignored)
       info += QStringLiteral(", %1 Nachrichten ignoriert (unlesbar oder von einem anderen Team)").arg(ignored);
+    for (const QString& line : TeamProblems(*sync))
+      info += QLatin1Char('\n') + line;
     m_info->setText(info);
+    clashing = sync->clashingNames();
   } else {
     m_info->setText(QStringLiteral("Netzwerk ist aus (Einstellungen, Netzwerk...)"));
   }
+  QStringList gone;
+  if (sync && sync->log())
+    for (const QsoVersion& v : sync->log()->teamDeletions())
+      gone << QStringLiteral("%1 %2 %3m %4, geloggt von %5, gelöscht von %6")
+                  .arg(QString(v.record.Call), QString(v.record.QsoTime).left(5), QString::number(v.record.Band),
+                       QString(v.record.Mode), sync->nameOf(v.id.station), sync->nameOf(v.rev.editor));
+  m_deletions->setText(gone.isEmpty() ? QString()
+                                      : QStringLiteral("Von anderen Stationen gelöscht (%1):\n").arg(gone.size()) +
+                                            gone.join(QLatin1Char('\n')));
+  m_deletions->setVisible(!gone.isEmpty());
+  m_restore->setVisible(!gone.isEmpty());
   m_table->setRowCount(int(rows.size()));
   for (int i = 0; i < int(rows.size()); ++i) {
     const Row& r = rows[size_t(i)];
@@ -136,11 +166,21 @@ void Netzwerk::fill() {
       auto* item = new QTableWidgetItem(texts[c]);
       if (c == ClockOffset && r.red)
         item->setBackground(QColor(Qt::red));
+      if (c == Name && clashing.contains(r.st.station)) {
+        item->setBackground(QColor(Qt::yellow));
+        item->setToolTip(NameClashText(r.st.station));
+      }
       if (c == Online)
         item->setForeground(r.st.online ? QColor(Qt::darkGreen) : QColor(Qt::darkRed));
       m_table->setItem(i, c, item);
     }
   }
+}
+
+void Netzwerk::restore() {
+  if (TeamSync* sync = m_team.sync())
+    sync->restoreTeamDeletions();
+  fill();
 }
 
 void Netzwerk::send() {

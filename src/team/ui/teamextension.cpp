@@ -81,7 +81,11 @@ void TeamExtension::rebuild() {
   TeamSync::Options o;
   o.settings = settings;
   o.station = settings.station;
-  o.team = ResolveTeamName(settings, s.store.Header.MyCall, s.clock->now().date().year());
+  o.stationId = EnsureStationId(s.settings);
+  // The log's own year, not the clock's: last year's log opened today stays
+  // out of this year's team.
+  o.contestYear = LogContestYear(s.store.FilePath, s.store.Records, s.clock->now().date().year());
+  o.team = ResolveTeamName(settings, s.store.Header.MyCall, o.contestYear);
   m_sync = std::make_unique<TeamSync>(s, o);
   m_sync->now = [&s] { return s.clock->now().toMSecsSinceEpoch(); };
   m_sync->setStatusSource([this] {
@@ -102,7 +106,11 @@ void TeamExtension::rebuild() {
   connect(m_sync.get(), &TeamSync::stationsChanged, this,
           [this] { m_host->session().windows.requestRefresh(WindowId::Netzwerk); });
   connect(m_sync.get(), &TeamSync::clockWarning, this,
-          [this](const QString& station, qint64 seconds) { m_host->showStatus(ClockWarningText(station, seconds)); });
+          [this](const QString& station, qint64 offsetMs) { m_host->showStatus(ClockWarningText(station, offsetMs)); });
+  connect(m_sync.get(), &TeamSync::nameClash, this, [this](const QString& name) {
+    m_host->showStatus(NameClashText(name));
+    m_host->session().windows.requestRefresh(WindowId::Netzwerk);
+  });
   connect(m_sync.get(), &TeamSync::chatReceived, this, [this](const QString& station, const QString& text) {
     m_chat << station + QStringLiteral(": ") + text;
     emit chatChanged();
@@ -119,10 +127,11 @@ void TeamExtension::rebuild() {
 }
 
 void TeamExtension::sendChat(const QString& text) {
-  if (!m_sync || text.trimmed().isEmpty())
+  if (!m_sync || ChatWireText(text).isEmpty())
     return;
   m_sync->sendChat(text);
-  m_chat << m_sync->station() + QStringLiteral(": ") + text.trimmed().left(kChatMaxLength);
+  // Shown as the others see it.
+  m_chat << m_sync->station() + QStringLiteral(": ") + ChatWireText(text);
   emit chatChanged();
 }
 
@@ -136,11 +145,14 @@ void TeamExtension::showState() {
   if (!m_sync || !m_status)
     return;
   const bool up = m_sync->connected() && m_sync->synced();
-  m_status->setText(TeamStatusText(up, m_sync->unconfirmed()));
-  m_status->setToolTip(up ? QString() : m_sync->error());
+  const int stuck = (m_sync->log() ? m_sync->log()->uncarriable() : 0) + m_sync->refusedByBroker();
+  m_status->setText(TeamStatusText(up, m_sync->unconfirmed(), m_sync->alone(), stuck));
+  m_status->setToolTip(TeamStatusTooltip(*m_sync));
   m_host->session().windows.requestRefresh(WindowId::Netzwerk);
-  m_status->setStyleSheet(up ? QStringLiteral("background-color: #b6f0b6;")
-                             : QStringLiteral("background-color: #f4b0b0;"));
+  const bool fine = up && !m_sync->alone() && stuck == 0 && m_sync->clashingNames().isEmpty();
+  m_status->setStyleSheet(fine ? QStringLiteral("background-color: #b6f0b6;")
+                          : up ? QStringLiteral("background-color: #f4e08c;")
+                               : QStringLiteral("background-color: #f4b0b0;"));
 }
 
 } // namespace vk
