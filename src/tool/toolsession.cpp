@@ -14,8 +14,10 @@ bool ToolSession::open(const QString& logPath, const QString& districtsGiven, To
   const bool shared = std::any_of(session.store.Records.begin(), session.store.Records.end(),
                                   [](const QsoRecord& r) { return ParseTeamId(r.Extra16).has_value(); });
   if (teamAware && shared) {
-    const TeamSettings settings = ReadTeamSettings(SettingsFile(ToolFolders().settingsFile, ctx.prompter));
-    team = std::make_unique<TeamLog>(session, settings.team, settings.station);
+    // The changes carry this computer's station id, as the program's do.
+    const SettingsFile file(ToolFolders().settingsFile, ctx.prompter);
+    const TeamSettings settings = ReadTeamSettings(file);
+    team = std::make_unique<TeamLog>(session, settings.team, EnsureStationId(file));
     if (!team->attach()) {
       ctx.loadFailure = kExitUsage;
       return false;

@@ -29,18 +29,19 @@ struct SyncToolTest : ::testing::Test {
     s.Records = records;
     return dir.writeText(name, BuildLogText(s, true, 2026));
   }
-  // Runs vkdrz with its own data folder (settings "ini" when given).
-  ToolRun vkdrz(QStringList args, const QString& ini = {}) {
-    const QString home = dir.path(QStringLiteral("home"));
+  // Runs vkdrz with its own data folder (settings "ini" when given); each
+  // folder stands for a computer of its own (its own station id).
+  ToolRun vkdrz(QStringList args, const QString& ini = {}, const QString& computer = QStringLiteral("home")) {
+    const QString home = dir.path(computer);
     QDir().mkpath(home + QStringLiteral("/VelkaKDRZ"));
     if (!ini.isEmpty())
-      dir.writeText(QStringLiteral("home/VelkaKDRZ/VelkaKDRZ.INI"), ini);
+      dir.writeText(computer + QStringLiteral("/VelkaKDRZ/VelkaKDRZ.INI"), ini);
     return RunVkdrz(args << QStringLiteral("--districts") << districts, home);
   }
   ToolRun sync(const QString& log, const QString& station, const QString& ini = {}) {
     return vkdrz({QStringLiteral("sync"), log, QStringLiteral("--broker"), broker.address(),
                   QStringLiteral("--station"), station, QStringLiteral("--seconds"), QStringLiteral("10")},
-                 ini);
+                 ini, QStringLiteral("home-") + station);
   }
 };
 
@@ -67,7 +68,7 @@ TEST_F(SyncToolTest, ThreeStationsAndALateOneAgree) {
   ToolRun r = vkdrz({QStringLiteral("edit"), c, QStringLiteral("0"), QStringLiteral("--note"), QStringLiteral("korr")},
                     QStringLiteral("[NETZWERK]\r\nStation=C\r\n"));
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  // So does a QSO imported with vkdrz import: it gets an identity of C.
+  // So does a QSO imported with vkdrz import: it gets an identity of this computer.
   const QString adif =
       dir.writeText(QStringLiteral("in.adi"),
                     QStringLiteral("vkdrz\r\n<eoh>\r\n<CALL:6>OE3CCC<BAND:3>80m<MODE:2>CW<QSO_DATE:8>20260501"
@@ -75,7 +76,7 @@ TEST_F(SyncToolTest, ThreeStationsAndALateOneAgree) {
                                    "<OPERATOR:6>OE0AAA<EOR>\r\n"));
   r = vkdrz({QStringLiteral("import"), c, adif}, QStringLiteral("[NETZWERK]\r\nStation=C\r\n"));
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(LiveQsos(c).contains(QRegularExpression(QStringLiteral("OE3CCC .* C:\\d+"))))
+  EXPECT_TRUE(LiveQsos(c).contains(QRegularExpression(QStringLiteral("OE3CCC .* id-[0-9a-f]{12}:\\d+"))))
       << LiveQsos(c).toStdString();
   ASSERT_EQ(sync(c, QStringLiteral("C")).exitCode, 0);
   ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
@@ -114,6 +115,36 @@ TEST_F(SyncToolTest, ABrokerThatCannotBeReachedOrRefusesTheUser) {
   EXPECT_NE(ReadBytes(a), before) << "shared now: the team fields are written";
 }
 
+TEST_F(SyncToolTest, SettingsTheProgramWouldRefuseAreRefusedAndTheStationsMetAreNamed) {
+  const QString a = writeLog(QStringLiteral("a.VKDRZ"), {Qso("OE1AAA", 80, "AA", "06:00:00")});
+  const QByteArray before = ReadBytes(a);
+  const struct {
+    const char* ini;
+    const char* message;
+  } cases[] = {
+      {"Station=Stn 3\r\n", "Stationsname"},
+      {"Station=A\r\nTeam=A/B\r\n", "Teamname"},
+      {"Station=A\r\nTeam= \r\nBroker=127.0.0.1:99999\r\n", "ist ungültig"},
+  };
+  for (const auto& c : cases) {
+    QString ini = QStringLiteral("[NETZWERK]\r\n") + QString::fromUtf8(c.ini);
+    if (!ini.contains(QStringLiteral("Broker=")))
+      ini += QStringLiteral("Broker=%1\r\n").arg(broker.address());
+    const ToolRun r = vkdrz({QStringLiteral("sync"), a, QStringLiteral("--seconds"), QStringLiteral("3")}, ini);
+    EXPECT_EQ(r.exitCode, 2) << c.ini;
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(a), before);
+  }
+  // With a second station in the team, each names the other.
+  const QString b = writeLog(QStringLiteral("b.VKDRZ"), {Qso("OE1BBB", 80, "AA", "06:01:00")});
+  ToolRun r = sync(a, QStringLiteral("A"));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("keine andere Station gesehen"))) << r.err.toStdString();
+  r = sync(b, QStringLiteral("B"));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("1 andere Stationen gesehen"))) << r.err.toStdString();
+}
+
 TEST_F(SyncToolTest, ALateStationGetsMoreQsosThanTheBrokersQueueHolds) {
   // A broker queues at most 1000 messages of one kind per client by default.
   std::vector<QsoRecord> many;
@@ -124,8 +155,10 @@ TEST_F(SyncToolTest, ALateStationGetsMoreQsosThanTheBrokersQueueHolds) {
                            .arg(i % 60, 2, 10, QLatin1Char('0'))));
   const QString a = writeLog(QStringLiteral("a.VKDRZ"), many);
   const QString b = writeLog(QStringLiteral("b.VKDRZ"), {});
-  ASSERT_EQ(sync(a, QStringLiteral("A")).exitCode, 0);
-  const ToolRun r = sync(b, QStringLiteral("B"));
+  ToolRun r = sync(a, QStringLiteral("A"));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("keine andere Station gesehen"))) << r.err.toStdString();
+  r = sync(b, QStringLiteral("B"));
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(LiveQsos(b), LiveQsos(a));
   EXPECT_EQ(LiveQsos(b).count(QLatin1Char('\n')), 1099);
