@@ -161,11 +161,12 @@ bool Beats(const QsoVersion& a, const QsoVersion& b) {
 }
 
 QString TeamTopicRoot(const QString& team) { return QStringLiteral("vkdrz/") + team + QLatin1Char('/'); }
-QString QsoTopic(const QString& team, const TeamId& id) {
-  return TeamTopicRoot(team) + QStringLiteral("qso/") + id.station + QLatin1Char('/') + QString::number(id.number);
+QString QsoTopic(const QString& team, const QString& publisher, const TeamId& id) {
+  return TeamTopicRoot(team) + QStringLiteral("qso/") + publisher + QLatin1Char('/') + id.station + QLatin1Char('/') +
+         QString::number(id.number);
 }
-QString StationTopic(const QString& team, const QString& stationId) {
-  return TeamTopicRoot(team) + QStringLiteral("station/") + stationId;
+QString StationTopic(const QString& team, const QString& publisher, const QString& stationId) {
+  return TeamTopicRoot(team) + QStringLiteral("station/") + publisher + QLatin1Char('/') + stationId;
 }
 QString ChatTopic(const QString& team) { return TeamTopicRoot(team) + QStringLiteral("chat"); }
 QString MarkerTopic(const QString& team, const QString& station, const QString& nonce) {
@@ -198,7 +199,7 @@ std::optional<QsoVersion> VersionFromLine(const QString& line, bool deleted) {
 
 bool Carriable(const QString& team, const QsoVersion& v) {
   const QByteArray payload = EncodeQso(team, v);
-  const TeamMessage m = ParseTeamMessage(team, QsoTopic(team, v.id).toUtf8(), payload);
+  const TeamMessage m = ParseTeamMessage(team, QsoTopic(team, QStringLiteral("p"), v.id).toUtf8(), payload);
   return m.kind == TeamMessage::Qso && m.qso.rev == v.rev && m.qso.deleted == v.deleted &&
          TeamContent(m.qso.record) == TeamContent(v.record);
 }
@@ -247,13 +248,26 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
   if (!IsValidTeamName(msgTeam))
     return m;
   const QString t = QString::fromUtf8(topic);
+  // The publisher of a topic "<root><kind>/<pub>/<rest>": empty when the topic
+  // is not of that kind or the rest differs.
+  const auto publisherOf = [&](const QString& kindPath, const QString& rest) -> QString {
+    const QString head = TeamTopicRoot(team) + kindPath;
+    const QString tail = QLatin1Char('/') + rest;
+    if (!t.startsWith(head) || !t.endsWith(tail) || t.size() <= head.size() + tail.size())
+      return {};
+    const QString pub = t.mid(head.size(), t.size() - head.size() - tail.size());
+    return IsValidTeamName(pub) ? pub : QString();
+  };
   TeamMessage out;
   if (kind == QLatin1String("VKQ1") && f.size() == 5 + 19) {
     const auto id = ParseTeamId(f[2]);
     const auto rev = ParseRevision(f[3]);
     const auto rec = RecordOf(f, 5);
     if (!id || !rev || !rec || (f[4] != QLatin1String("0") && f[4] != QLatin1String("1")) || rec->Extra16 != f[2] ||
-        rec->Extra17 != f[3] || t != QsoTopic(team, *id))
+        rec->Extra17 != f[3])
+      return m;
+    out.publisher = publisherOf(QStringLiteral("qso/"), id->station + QLatin1Char('/') + QString::number(id->number));
+    if (out.publisher.isEmpty())
       return m;
     out.kind = TeamMessage::Qso;
     out.qso = {*id, *rev, f[4] == QLatin1String("1"), *rec};
@@ -267,7 +281,10 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
     const auto clock = ClockField(f[11]);
     if (!IsValidTeamName(s.id) || !IsValidTeamName(s.station) ||
         (f[4] != QLatin1String("0") && f[4] != QLatin1String("1")) || !ok || !std::isfinite(s.khz) || !qsos ||
-        *qsos > 1000000 || !clock || t != StationTopic(team, s.id))
+        *qsos > 1000000 || !clock)
+      return m;
+    out.publisher = publisherOf(QStringLiteral("station/"), s.id);
+    if (out.publisher.isEmpty())
       return m;
     for (int i : {5, 6, 7, 9})
       if (f[i].size() > 20)
@@ -295,8 +312,11 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
   } else {
     return m;
   }
-  if (msgTeam != team)
-    return TeamMessage{TeamMessage::OtherTeam, {}, {}, {}, {}, {}};
+  if (msgTeam != team) {
+    TeamMessage other;
+    other.kind = TeamMessage::OtherTeam;
+    return other;
+  }
   return out;
 }
 

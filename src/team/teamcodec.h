@@ -10,11 +10,14 @@
 // counter in Extra17 ("counter:station", the station that made that change).
 // A log that was never shared has both empty.
 //
-// Topics, below "vkdrz/<team>/":
-//   qso/<station>/<number>  retained: the latest version of one QSO (or its deletion)
-//   station/<id>            retained: who is on which band; the last will marks it offline
-//   chat                    a short text to every station
-//   sync/<station>/<nonce>  a station's own marker: everything retained came before it
+// Topics, below "vkdrz/<team>/"; <pub> is the publisher: the station's broker
+// user (so a broker ACL can let each user write only below its own name),
+// else its station id:
+//   qso/<pub>/<station>/<number>  retained: the latest version of one QSO (or
+//                                 its deletion) that this publisher sent
+//   station/<pub>/<id>            retained: who is on which band; the last will marks it offline
+//   chat                          a short text to every station
+//   sync/<pub>/<nonce>            a station's own marker: everything retained came before it
 // Payloads are UTF-8 text, fields each followed by "¶".
 
 #include "core/qsorecord.h"
@@ -102,11 +105,12 @@ struct TeamMessage {
   ChatText chat;
   QString markerStation;
   QString markerNonce;
+  QString publisher; // of a QSO or a status: the topic's <pub>
 };
 
 QString TeamTopicRoot(const QString& team); // "vkdrz/<team>/"
-QString QsoTopic(const QString& team, const TeamId& id);
-QString StationTopic(const QString& team, const QString& stationId);
+QString QsoTopic(const QString& team, const QString& publisher, const TeamId& id);
+QString StationTopic(const QString& team, const QString& publisher, const QString& stationId);
 QString ChatTopic(const QString& team);
 QString MarkerTopic(const QString& team, const QString& station, const QString& nonce);
 

@@ -379,13 +379,26 @@ TeamLog::Refusal TeamLog::refusal(const QsoVersion& v, qint64 maxCounter) const 
   return Refusal::None;
 }
 
-void TeamLog::noteBroker(const QsoVersion& v) {
-  // The broker keeps the version published last, which need not be the winner.
-  // One refused here counts as nothing: ours goes out over it.
+void TeamLog::noteBroker(const QsoVersion& v, const QString& topic) {
+  // A topic keeps the version published on it last, which need not be the
+  // winner (two stations that share a broker user publish on one topic).
+  const QString key = v.id.text();
   if (refusal(v) == Refusal::None)
-    m_broker.insert(v.id.text(), v);
+    m_brokerTopic.insert(topic, v);
   else
-    m_broker.remove(v.id.text());
+    m_brokerTopic.remove(topic);
+  QStringList& topics = m_topicsOf[key];
+  if (!topics.contains(topic))
+    topics << topic;
+  m_broker.remove(key);
+  for (const QString& t : topics) {
+    const auto held = m_brokerTopic.constFind(t);
+    if (held == m_brokerTopic.constEnd())
+      continue;
+    const auto best = m_broker.constFind(key);
+    if (best == m_broker.constEnd() || Beats(*held, *best))
+      m_broker.insert(key, *held);
+  }
 }
 
 bool TeamLog::sortRecords() {
@@ -503,6 +516,8 @@ void TeamLog::forgetBroker() {
     for (const QsoVersion& v : outbox())
       m_dirty.insert(v.id.text());
   m_broker.clear();
+  m_brokerTopic.clear();
+  m_topicsOf.clear();
   m_brokerKnown = false;
 }
 

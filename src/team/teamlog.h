@@ -56,9 +56,10 @@ public:
   bool merge(const std::vector<QsoVersion>& incoming);
 
   // The broker's view, from the retained versions that came in (our own
-  // included): noted before merging. A version merge() would refuse is not
-  // noted, so ours goes out again over it.
-  void noteBroker(const QsoVersion& v);
+  // included) and the topic each came on: noted before merging. A topic holds
+  // the version published on it last; a QSO counts as held in the best version
+  // any of its topics holds. A version merge() would refuse counts as nothing.
+  void noteBroker(const QsoVersion& v, const QString& topic);
   // Why merge() refuses a version: empty when it takes it.
   enum class Refusal { None, OtherYear, Implausible };
   Refusal refusal(const QsoVersion& v) const;
@@ -118,7 +119,9 @@ private:
   QString m_team;
   QString m_station;
   QHash<QString, QsoVersion> m_known; // id text -> local version (deletions included)
-  QHash<QString, QsoVersion> m_broker;
+  QHash<QString, QsoVersion> m_broker;     // id text -> the best version the broker holds
+  QHash<QString, QsoVersion> m_brokerTopic; // topic -> the version it holds
+  QHash<QString, QStringList> m_topicsOf;   // id text -> its topics
   bool m_brokerKnown = false;
   QSet<QString> m_dirty; // while the broker is not known: changes it may lack
   QString m_path; // the log attached; another log in the store is left alone

@@ -167,9 +167,9 @@ bool TeamSync::start() {
   c.clientId = QStringLiteral("vkdrz-%1-%2").arg(m_opt.station, QUuid::createUuid().toString(QUuid::Id128).left(8));
   c.subscription = TeamTopicRoot(m_opt.team) + QLatin1Char('#');
   c.team = m_opt.team;
-  c.station = identity();
+  c.station = publisher();
   if (m_opt.announce) {
-    c.willTopic = StationTopic(m_opt.team, identity());
+    c.willTopic = StationTopic(m_opt.team, publisher(), identity());
     c.willPayload = EncodeStatus(m_opt.team, ownStatus(false));
   }
   m_client = std::make_unique<TeamClient>(c);
@@ -196,7 +196,7 @@ void TeamSync::stop() {
   m_mergeTimer.stop();
   if (m_client) {
     if (m_opt.announce)
-      m_client->stop(StationTopic(m_opt.team, identity()), EncodeStatus(m_opt.team, ownStatus(false)));
+      m_client->stop(StationTopic(m_opt.team, publisher(), identity()), EncodeStatus(m_opt.team, ownStatus(false)));
     else
       m_client->stop();
     m_client.reset();
@@ -261,7 +261,7 @@ void TeamSync::onMessage(const QByteArray& topic, const QByteArray& payload, boo
         if (wasAlone)
           emit stateChanged();
       }
-    m_log->noteBroker(m.qso);
+    m_log->noteBroker(m.qso, QString::fromUtf8(topic));
     m_sent.remove(m.qso.id.text());
     m_pending.push_back(m.qso);
     // Before the first marker everything the broker retained is still coming:
@@ -362,13 +362,13 @@ void TeamSync::sendOutbox() {
     if (sent != m_sent.constEnd() && *sent == v.rev)
       continue;
     m_sent.insert(key, v.rev);
-    m_client->publish(QsoTopic(m_opt.team, v.id), EncodeQso(m_opt.team, v), true);
+    m_client->publish(QsoTopic(m_opt.team, publisher(), v.id), EncodeQso(m_opt.team, v), true);
   }
 }
 
 void TeamSync::sendStatus() {
   if (m_client && m_connected && m_synced && m_opt.announce)
-    m_client->publish(StationTopic(m_opt.team, identity()), EncodeStatus(m_opt.team, ownStatus(true)), true);
+    m_client->publish(StationTopic(m_opt.team, publisher(), identity()), EncodeStatus(m_opt.team, ownStatus(true)), true);
 }
 
 void TeamSync::sendChat(const QString& text) {
@@ -376,6 +376,11 @@ void TeamSync::sendChat(const QString& text) {
     return;
   m_client->publish(ChatTopic(m_opt.team), EncodeChat(m_opt.team, ChatText{m_opt.station, now(), ChatWireText(text)}),
                     false);
+}
+
+QString TeamSync::publisher() const {
+  const QString user = m_opt.settings.user.trimmed();
+  return IsValidTeamName(user) ? user : identity();
 }
 
 int TeamSync::stationsMet() const {

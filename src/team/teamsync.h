@@ -69,6 +69,9 @@ public:
   const QString& station() const { return m_opt.station; }
   // What this station's QSO identities and changes carry.
   const QString& identity() const { return m_opt.stationId.isEmpty() ? m_opt.station : m_opt.stationId; }
+  // The part of the topics this station publishes on: its broker user, which
+  // a broker ACL can tie its writes to, else its identity.
+  QString publisher() const;
   // Other stations of the team this station has heard of (their status or
   // their QSOs); none means it shares with nobody.
   int stationsMet() const;

@@ -75,6 +75,21 @@ void TestBroker::addConfig(const QString& lines) {
   f.write(lines.toUtf8());
 }
 
+void TestBroker::addUser(const QString& user, const QString& password) {
+  const int rc = QProcess::execute(QStringLiteral("mosquitto_passwd"),
+                                   {QStringLiteral("-b"), m_folder + QStringLiteral("/passwd"), user, password});
+  EXPECT_EQ(rc, 0) << "mosquitto_passwd";
+}
+
+void TestBroker::setAcl(const QString& lines) {
+  const QString path = m_folder + QStringLiteral("/acl");
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(lines.toUtf8());
+  f.close();
+  addConfig(QStringLiteral("acl_file %1\n").arg(path));
+}
+
 bool TestBroker::start() {
   m_process = std::make_unique<QProcess>();
   m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

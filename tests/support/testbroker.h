@@ -22,6 +22,10 @@ public:
   // Lines added to the broker's configuration (before start()): a bridge, or
   // the TLS files of its listener.
   void addConfig(const QString& lines);
+  // One more user (a broker made with a user and password).
+  void addUser(const QString& user, const QString& password);
+  // The broker's ACL file with these lines (before start()).
+  void setAcl(const QString& lines);
   // Starts the broker and waits until it takes connections; false if it did not.
   bool start();
   // SIGTERM: the broker saves its retained messages and ends.

@@ -26,7 +26,7 @@ TEST(TeamCodec, QsoRoundTrip) {
     QsoVersion v = Version();
     v.deleted = deleted;
     const QByteArray payload = EncodeQso(kTeam, v);
-    const TeamMessage m = ParseTeamMessage(kTeam, QsoTopic(kTeam, v.id).toUtf8(), payload);
+    const TeamMessage m = ParseTeamMessage(kTeam, QsoTopic(kTeam, QStringLiteral("pc1"), v.id).toUtf8(), payload);
     ASSERT_EQ(m.kind, TeamMessage::Qso) << payload.constData();
     EXPECT_EQ(m.qso.id, v.id);
     EXPECT_EQ(m.qso.rev, v.rev);
@@ -48,13 +48,14 @@ TEST(TeamCodec, StatusChatAndMarkerRoundTrip) {
                   QStringLiteral("06:10"),
                   42,
                   1777611600123};
-  TeamMessage m = ParseTeamMessage(kTeam, StationTopic(kTeam, s.id).toUtf8(), EncodeStatus(kTeam, s));
+  TeamMessage m = ParseTeamMessage(kTeam, StationTopic(kTeam, QStringLiteral("pc2"), s.id).toUtf8(), EncodeStatus(kTeam, s));
+  EXPECT_EQ(m.publisher, QStringLiteral("pc2"));
   ASSERT_EQ(m.kind, TeamMessage::Station);
   EXPECT_EQ(m.status.id, s.id);
   EXPECT_EQ(m.status.station, s.station);
   EXPECT_EQ(m.status.op, s.op);
   // The topic names the installation, not the name two stations may share.
-  EXPECT_EQ(ParseTeamMessage(kTeam, StationTopic(kTeam, s.station).toUtf8(), EncodeStatus(kTeam, s)).kind,
+  EXPECT_EQ(ParseTeamMessage(kTeam, StationTopic(kTeam, QStringLiteral("pc2"), s.station).toUtf8(), EncodeStatus(kTeam, s)).kind,
             TeamMessage::Garbage);
   EXPECT_EQ(m.status.qsos, 42);
   EXPECT_EQ(m.status.clockMs, s.clockMs);
@@ -75,7 +76,7 @@ TEST(TeamCodec, StatusChatAndMarkerRoundTrip) {
 TEST(TeamCodec, RefusesWhatAnEntryLineCouldNotHaveMade) {
   const QsoVersion v = Version();
   const QByteArray good = EncodeQso(kTeam, v);
-  const QByteArray topic = QsoTopic(kTeam, v.id).toUtf8();
+  const QByteArray topic = QsoTopic(kTeam, QStringLiteral("pc1"), v.id).toUtf8();
   auto replaced = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
   const struct {
     const char* what;
@@ -99,7 +100,9 @@ TEST(TeamCodec, RefusesWhatAnEntryLineCouldNotHaveMade) {
                 "\xc2\xb6"
                 "FM\xc2\xb6"
                 "FM")},
-      {"topic of another QSO", QsoTopic(kTeam, {QStringLiteral("PC1"), 8}).toUtf8(), good},
+      {"topic of another QSO", QsoTopic(kTeam, QStringLiteral("pc1"), {QStringLiteral("PC1"), 8}).toUtf8(), good},
+      {"a topic without publisher", (TeamTopicRoot(kTeam) + QStringLiteral("qso/PC1/7")).toUtf8(), good},
+      {"a publisher with a blank", QsoTopic(kTeam, QStringLiteral("p c"), v.id).toUtf8(), good},
       {"identity and Extra16 differ", topic,
        replaced("PC1:7\xc2\xb6"
                 "2:PC2\xc2\xb6"
@@ -130,7 +133,7 @@ TEST(TeamCodec, RefusesWhatAnEntryLineCouldNotHaveMade) {
 
   // The same QSO of another team is not garbage, but not ours either.
   const QString other = QStringLiteral("OE9XX-2025");
-  EXPECT_EQ(ParseTeamMessage(kTeam, QsoTopic(kTeam, v.id).toUtf8(), EncodeQso(other, v)).kind, TeamMessage::OtherTeam);
+  EXPECT_EQ(ParseTeamMessage(kTeam, QsoTopic(kTeam, QStringLiteral("pc1"), v.id).toUtf8(), EncodeQso(other, v)).kind, TeamMessage::OtherTeam);
 }
 
 TEST(TeamCodec, MergeRule) {
@@ -181,7 +184,7 @@ TEST(TeamCodec, CarriesEveryFieldAsLongAsAnyWayIntoTheLogMakesIt) {
   v.record.OpCall = QString(kMaxCallLength, u'Y');
   v.record.Note = QString(kMaxNoteLength, QChar(0xE4)); // "ä": two bytes in UTF-8
   EXPECT_TRUE(Carriable(kTeam, v));
-  const TeamMessage m = ParseTeamMessage(kTeam, QsoTopic(kTeam, v.id).toUtf8(), EncodeQso(kTeam, v));
+  const TeamMessage m = ParseTeamMessage(kTeam, QsoTopic(kTeam, QStringLiteral("pc1"), v.id).toUtf8(), EncodeQso(kTeam, v));
   ASSERT_EQ(m.kind, TeamMessage::Qso);
   EXPECT_EQ(QString(m.qso.record.Note), QString(v.record.Note));
   // Longer than anything but a file edited by hand: not carried (and said so).

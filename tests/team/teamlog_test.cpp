@@ -176,7 +176,7 @@ TEST(TeamLogTest, ADeletionSurvivesARestartAndStillGoesOut) {
   ASSERT_EQ(a.log(QStringLiteral("OE3UVW"), QStringLiteral("06:11:00")).kind, AcceptOutcome::Accepted);
   // The broker has both.
   for (const QsoVersion& v : a.team->versions())
-    a.team->noteBroker(v);
+    a.team->noteBroker(v, QsoTopic(a.team->team(), QStringLiteral("PC1"), v.id));
   a.team->brokerKnown();
   EXPECT_EQ(a.team->unconfirmed(), 0);
   ASSERT_EQ(DeleteEntry(a.s, 0, false).result, DeleteResult::Deleted);
@@ -199,7 +199,7 @@ TEST(TeamLogTest, ADeletionSurvivesARestartAndStillGoesOut) {
   a.share(QStringLiteral("PC1"));
   EXPECT_EQ(LiveCount(a.s.store), 1);
   for (const QsoVersion& v : brokerHeld)
-    a.team->noteBroker(v);
+    a.team->noteBroker(v, QsoTopic(a.team->team(), QStringLiteral("PC1"), v.id));
   EXPECT_FALSE(a.team->merge(brokerHeld));
   const auto out = a.team->outbox();
   ASSERT_EQ(out.size(), 1u);
@@ -368,8 +368,8 @@ TEST(TeamLogTest, VersionsOfAnotherYearOrWithAnImplausibleCounterAreRefused) {
   forged.deleted = true;
   forged.rev = {999999999999999LL, QStringLiteral("X")};
   for (const QsoVersion& v : a.team->versions())
-    a.team->noteBroker(v);
-  a.team->noteBroker(forged);
+    a.team->noteBroker(v, QsoTopic(a.team->team(), QStringLiteral("PC1"), v.id));
+  a.team->noteBroker(forged, QsoTopic(a.team->team(), QStringLiteral("PC1"), forged.id));
   a.team->brokerKnown();
   EXPECT_FALSE(a.team->merge({forged}));
   EXPECT_EQ(a.team->refusedImplausible(), 1);

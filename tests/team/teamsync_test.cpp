@@ -156,7 +156,8 @@ TEST(TeamSyncTest, WrongPasswordAndGarbageMessages) {
   stranger.publish(root + QStringLiteral("qso/X/1"), "kaputt", true);
   stranger.publish(root + QStringLiteral("qso/X/2"), QByteArray(5000, '\xb6'), false);
   stranger.publish(root + QStringLiteral("chat"), "\xff\xfe", false);
-  stranger.publish(root + QStringLiteral("qso/X/1"), EncodeQso(QStringLiteral("ANDERES-2026"), other), false);
+  stranger.publish(QsoTopic(QStringLiteral("OE0AAA-2026"), QStringLiteral("team"), other.id),
+                   EncodeQso(QStringLiteral("ANDERES-2026"), other), false);
   ASSERT_TRUE(WaitFor([&] { return a.sync->garbageCount() + a.sync->otherTeamCount() == 4; }));
   EXPECT_EQ(a.sync->otherTeamCount(), 1);
   EXPECT_EQ(ReadBytes(a.s.store.FilePath), before);
@@ -362,4 +363,64 @@ TEST(TeamSyncTest, SettingsTheDialogWouldRefuseShareNothing) {
     // Nothing stamped: the log is as it was.
     EXPECT_EQ(ReadBytes(n.s.store.FilePath), before);
   }
+}
+
+TEST(TeamSyncTest, WithTheReadmesAclAStationWritesOnlyItsOwnTopics) {
+  TempFolder dir;
+  TestBroker broker(dir.path(QStringLiteral("broker")), QStringLiteral("pc1"), QStringLiteral("eins"));
+  broker.addUser(QStringLiteral("pc2"), QStringLiteral("zwei"));
+  broker.addUser(QStringLiteral("rogue"), QStringLiteral("drei"));
+  broker.setAcl(QStringLiteral("pattern read vkdrz/#\n"
+                               "pattern readwrite vkdrz/+/qso/%u/#\n"
+                               "pattern readwrite vkdrz/+/station/%u/#\n"
+                               "pattern readwrite vkdrz/+/sync/%u/#\n"
+                               "pattern readwrite vkdrz/+/chat\n"));
+  ASSERT_TRUE(broker.start());
+  Node a(QStringLiteral("PC1")), b(QStringLiteral("PC2"));
+  a.connect(broker.address(), QStringLiteral("pc1"), QStringLiteral("eins"));
+  b.connect(broker.address(), QStringLiteral("pc2"), QStringLiteral("zwei"));
+  ASSERT_EQ(a.log(QStringLiteral("OE3XYZ"), QStringLiteral("06:10:00")).kind, AcceptOutcome::Accepted);
+  ASSERT_TRUE(AllSettled({&a, &b}, 1));
+  // PC2 may still correct PC1's QSO: its version goes below its own user.
+  auto values = OpenEdit(b.s, 0);
+  ASSERT_TRUE(values);
+  values->note = QStringLiteral("von PC2");
+  ASSERT_EQ(SaveEdit(b.s, 0, *values).result, EditSaveResult::Saved);
+  ASSERT_TRUE(WaitFor([&] { return a.s.store.Records[0].Note == QStringLiteral("von PC2"); }));
+  ASSERT_TRUE(AllSettled({&a, &b}, 1));
+  EXPECT_EQ(a.sync->refusedByBroker() + b.sync->refusedByBroker(), 0);
+
+  // Someone with the third user's password deletes the QSO: below PC1's user the
+  // broker refuses it; below its own it goes through, is listed with who did
+  // it, and comes back.
+  TeamClientConfig c;
+  c.host = QStringLiteral("127.0.0.1");
+  c.port = broker.port();
+  c.user = QStringLiteral("rogue");
+  c.password = QStringLiteral("drei");
+  c.clientId = QStringLiteral("rogue");
+  TeamClient rogue(c);
+  int refused = 0;
+  QObject::connect(&rogue, &TeamClient::publishRefused, [&] { ++refused; });
+  ASSERT_TRUE(rogue.start());
+  ASSERT_TRUE(WaitFor([&] { return rogue.isConnected(); }));
+  QsoVersion gone = a.sync->log()->versions().front();
+  gone.deleted = true;
+  gone.rev = {gone.rev.counter + 1, QStringLiteral("rogue")};
+  rogue.publish(QsoTopic(a.teamName, QStringLiteral("pc1"), gone.id), EncodeQso(a.teamName, gone), true);
+  ASSERT_TRUE(WaitFor([&] { return refused == 1; }));
+  WaitFor([] { return false; }, 300);
+  EXPECT_EQ(a.liveCount(), 1);
+  EXPECT_EQ(b.liveCount(), 1);
+
+  rogue.publish(QsoTopic(a.teamName, QStringLiteral("rogue"), gone.id), EncodeQso(a.teamName, gone), true);
+  ASSERT_TRUE(WaitFor([&] { return a.liveCount() == 0 && b.liveCount() == 0; }));
+  const auto deleted = a.sync->log()->teamDeletions();
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_EQ(deleted[0].rev.editor, QStringLiteral("rogue"));
+  EXPECT_EQ(QString(deleted[0].record.Note), QStringLiteral("von PC2"));
+  EXPECT_EQ(a.sync->restoreTeamDeletions(), 1);
+  ASSERT_TRUE(AllSettled({&a, &b}, 1));
+  EXPECT_EQ(QString(b.s.store.Records[0].Note), QStringLiteral("von PC2"));
+  rogue.stop();
 }
