@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArray input = fuzz::Bytes(data, size);
   // The first line is the topic, the rest the payload.
   const qsizetype nl = input.indexOf('\n');
-  const QByteArray topic = nl < 0 ? QByteArray("vkdrz/T/qso/A/1") : input.left(nl);
+  const QByteArray topic = nl < 0 ? QByteArray("vkdrz/T/qso/a/A/1") : input.left(nl);
   const QByteArray payload = nl < 0 ? input : input.mid(nl + 1);
   const QString team = QStringLiteral("T");
   const TeamMessage m = ParseTeamMessage(team, topic, payload);
