@@ -215,7 +215,7 @@ QByteArray EncodeQso(const QString& team, const QsoVersion& v) {
 QByteArray EncodeStatus(const QString& team, const StationStatus& s) {
   return Join({QStringLiteral("VKS2"), team, s.id, s.station, s.online ? QStringLiteral("1") : QStringLiteral("0"), s.op,
                s.band, s.mode, QString::number(s.khz, 'f', 1), s.lastQso, QString::number(s.qsos),
-               QString::number(s.clockMs)})
+               QString::number(s.clockMs), s.khzDefault ? QStringLiteral("1") : QStringLiteral("0")})
       .toUtf8();
 }
 
@@ -271,7 +271,7 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
       return m;
     out.kind = TeamMessage::Qso;
     out.qso = {*id, *rev, f[4] == QLatin1String("1"), *rec};
-  } else if (kind == QLatin1String("VKS2") && f.size() == 12) {
+  } else if (kind == QLatin1String("VKS2") && f.size() == 13) {
     StationStatus& s = out.status;
     s.id = f[2];
     s.station = f[3];
@@ -280,7 +280,8 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
     const auto qsos = Digits(f[10]);
     const auto clock = ClockField(f[11]);
     if (!IsValidTeamName(s.id) || !IsValidTeamName(s.station) ||
-        (f[4] != QLatin1String("0") && f[4] != QLatin1String("1")) || !ok || !std::isfinite(s.khz) || !qsos ||
+        (f[4] != QLatin1String("0") && f[4] != QLatin1String("1")) ||
+        (f[12] != QLatin1String("0") && f[12] != QLatin1String("1")) || !ok || !std::isfinite(s.khz) || !qsos ||
         *qsos > 1000000 || !clock)
       return m;
     out.publisher = publisherOf(QStringLiteral("station/"), s.id);
@@ -296,6 +297,7 @@ TeamMessage ParseTeamMessage(const QString& team, const QByteArray& topic, const
     s.lastQso = f[9];
     s.qsos = int(*qsos);
     s.clockMs = *clock;
+    s.khzDefault = f[12] == QLatin1String("1");
     out.kind = TeamMessage::Station;
   } else if (kind == QLatin1String("VKC1") && f.size() == 5) {
     const auto clock = ClockField(f[3]);

@@ -78,6 +78,7 @@ struct StationStatus {
   QString band; // "40m", ...
   QString mode;
   double khz = 0;
+  bool khzDefault = false; // no frequency window: the band's default, which a QSO would get
   QString lastQso; // time of its last QSO
   int qsos = 0;
   qint64 clockMs = 0; // the station's clock when it sent this (ms since the epoch, UTC)

@@ -45,6 +45,7 @@ TEST(TeamCodec, StatusChatAndMarkerRoundTrip) {
                   QStringLiteral("40m"),
                   QStringLiteral("CW"),
                   7012.3,
+                  true,
                   QStringLiteral("06:10"),
                   42,
                   1777611600123};
@@ -60,6 +61,7 @@ TEST(TeamCodec, StatusChatAndMarkerRoundTrip) {
   EXPECT_EQ(m.status.qsos, 42);
   EXPECT_EQ(m.status.clockMs, s.clockMs);
   EXPECT_DOUBLE_EQ(m.status.khz, 7012.3);
+  EXPECT_TRUE(m.status.khzDefault);
 
   // A chat text cannot break the payload apart; the sender shows what went out.
   m = ParseTeamMessage(kTeam, ChatTopic(kTeam).toUtf8(),

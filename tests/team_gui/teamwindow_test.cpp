@@ -196,11 +196,11 @@ TEST_F(TeamWindowTest, TheNetzwerkWindowChatAndClocks) {
     return window->table()->rowCount() == 2 && window->table()->item(1, 7)->text() == QStringLiteral("20.0");
   }));
   EXPECT_EQ(window->table()->item(0, 0)->text(), QStringLiteral("PC1"));
-  // This station's row: band and mode of the entry line, no frequency while
-  // the band window is closed.
+  // This station's row: band and mode of the entry line; while the band window
+  // is closed, the band's default frequency a QSO would get, marked as such.
   EXPECT_EQ(window->table()->item(0, 2)->text(), QStringLiteral("80m"));
   EXPECT_EQ(window->table()->item(0, 3)->text(), QStringLiteral("CW"));
-  EXPECT_EQ(window->table()->item(0, 4)->text(), QString());
+  EXPECT_EQ(window->table()->item(0, 4)->text(), QStringLiteral("3500.0 (Vorgabe)"));
   EXPECT_EQ(window->table()->item(1, 0)->text(), QStringLiteral("PC2"));
   EXPECT_EQ(window->table()->item(1, 8)->text(), QStringLiteral("online"));
   EXPECT_EQ(window->table()->item(1, 7)->background().color(), QColor(Qt::red));

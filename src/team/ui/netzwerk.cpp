@@ -157,7 +157,9 @@ void Netzwerk::fill() {
                                         r.st.op,
                                         r.st.band,
                                         r.st.mode,
-                                        r.st.khz > 0 ? QString::number(r.st.khz, 'f', 1) : QString(),
+                                        r.st.khz <= 0        ? QString()
+                                        : r.st.khzDefault ? QString::number(r.st.khz, 'f', 1) + QStringLiteral(" (Vorgabe)")
+                                                          : QString::number(r.st.khz, 'f', 1),
                                         r.st.lastQso,
                                         QString::number(r.qsos),
                                         r.offset,
