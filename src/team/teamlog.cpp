@@ -57,6 +57,19 @@ TeamId ContentId(const QsoRecord& r) {
 
 } // namespace
 
+// The store as it was, put back when its write is cancelled.
+struct StoreCopy {
+  std::vector<QsoRecord> records;
+  QString index;
+  QByteArray bytes;
+  static StoreCopy Of(const LogStore& store) { return {store.Records, store.CallIndex, store.LogBytes()}; }
+  void restore(LogStore& store) const {
+    store.Records = records;
+    store.CallIndex = index;
+    store.SetLogBytes(bytes);
+  }
+};
+
 int LogContestYear(const QString& logPath, const std::vector<QsoRecord>& records, int fallback) {
   static const QRegularExpression re(QStringLiteral("^KDRW_([0-9]{4})[0-9]{4}_"),
                                      QRegularExpression::CaseInsensitiveOption);
@@ -282,9 +295,7 @@ bool TeamLog::merge(const std::vector<QsoVersion>& incoming) {
   if (!ours())
     return false;
   LogStore& store = m_s.store;
-  const auto records = store.Records;
-  const QString index = store.CallIndex;
-  const QByteArray bytes = store.LogBytes();
+  const StoreCopy before = StoreCopy::Of(store);
   const auto known = m_known;
 
   QHash<QString, int> where;
@@ -342,21 +353,13 @@ bool TeamLog::merge(const std::vector<QsoVersion>& incoming) {
     writeDeletions();
   normaliseDupes();
   sortRecords();
-  BuildLogText(store, true);
-  m_inMerge = true;
-  const bool saved = SaveLog(store, *m_s.prompter);
-  m_inMerge = false;
-  if (!saved) {
-    store.Records = records;
-    store.CallIndex = index;
-    store.SetLogBytes(bytes);
+  if (!writeBack(before)) {
     m_known = known;
     updateMaxCounter();
     if (deletions)
       writeDeletions();
     return false;
   }
-  Recount(store, m_s.tally, m_s.districts, *m_s.prompter);
   if (onChange)
     onChange();
   return true;
@@ -419,19 +422,19 @@ bool TeamLog::ordered() const {
 bool TeamLog::reorder() {
   if (!ours() || ordered())
     return true;
-  LogStore& store = m_s.store;
-  const auto records = store.Records;
-  const QString index = store.CallIndex;
-  const QByteArray bytes = store.LogBytes();
+  const StoreCopy before = StoreCopy::Of(m_s.store);
   sortRecords();
+  return writeBack(before);
+}
+
+bool TeamLog::writeBack(const StoreCopy& before) {
+  LogStore& store = m_s.store;
   BuildLogText(store, true);
   m_inMerge = true;
   const bool saved = SaveLog(store, *m_s.prompter);
   m_inMerge = false;
   if (!saved) {
-    store.Records = records;
-    store.CallIndex = index;
-    store.SetLogBytes(bytes);
+    before.restore(store);
     return false;
   }
   Recount(store, m_s.tally, m_s.districts, *m_s.prompter);
@@ -454,9 +457,7 @@ int TeamLog::restoreTeamDeletions() {
   if (gone.empty())
     return 0;
   LogStore& store = m_s.store;
-  const auto records = store.Records;
-  const QString index = store.CallIndex;
-  const QByteArray bytes = store.LogBytes();
+  const StoreCopy before = StoreCopy::Of(store);
   for (const QsoVersion& v : gone) {
     QsoRecord r = v.record;
     r.Status = kStatusNormal;
@@ -467,11 +468,10 @@ int TeamLog::restoreTeamDeletions() {
     store.Records.push_back(r);
   }
   sortRecords();
+  // Written as a change of this station: the stamp sends it.
   BuildLogText(store, true);
   if (!SaveLog(store, *m_s.prompter)) {
-    store.Records = records;
-    store.CallIndex = index;
-    store.SetLogBytes(bytes);
+    before.restore(store);
     return -1;
   }
   Recount(store, m_s.tally, m_s.districts, *m_s.prompter);

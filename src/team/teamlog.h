@@ -12,6 +12,7 @@
 namespace vk {
 
 struct Session;
+struct StoreCopy;
 
 // The open log as one team member's copy of the team log: stamps the team
 // fields of local changes, merges the versions other stations send, keeps the
@@ -109,6 +110,9 @@ private:
   bool brokerLacks(const QString& key, const QsoVersion& local) const;
   bool normaliseDupes();
   bool sortRecords();
+  // Writes the store as a merge does (no local change reported); on Cancel
+  // puts `before` back. Recounts the tallies after a write.
+  bool writeBack(const StoreCopy& before);
   void updateMaxCounter();
   Refusal refusal(const QsoVersion& v, qint64 maxCounter) const;
   bool carriable(const QString& key, const QsoVersion& v) const;
