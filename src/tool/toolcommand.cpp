@@ -187,8 +187,12 @@ bool LockForChange(const QString& path, ToolContext& ctx) {
   if (!QFileInfo(path).isFile())
     return true; // loading says what is wrong with the path
   auto lock = std::make_unique<LogLock>(path);
-  if (lock->tryLock() == LogLock::Result::HeldByOther) {
-    PrintErr(LogLockedChangeText(path, lock->holder()));
+  const LogLock::Result locked = lock->tryLock();
+  if (locked == LogLock::Result::HeldByOther || locked == LogLock::Result::HardLinked) {
+    PrintErr(locked == LogLock::Result::HardLinked ? HardLinkedText(path)
+                                                         .replace(QStringLiteral("\n\n"), QStringLiteral(" "))
+                                                         .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                                   : LogLockedChangeText(path, lock->holder()));
     ctx.loadFailure = kExitRefused;
     return false;
   }
