@@ -4,6 +4,7 @@
 #include "core/logfile.h"
 #include "core/vkerror.h"
 #include "logmgmt/backup.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -74,6 +75,11 @@ int Help() {
                          "Schreibfehler.\nMehr in man vkdrz.\n");
   const QByteArray bytes = text.toUtf8();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : kExitUsage;
+}
+
+int Version() {
+  std::printf("vkdrz %d.%d.%d\n", kVersionMajor, kVersionMinor, kVersionRevision);
   return std::fflush(stdout) == 0 ? kExitOk : kExitUsage;
 }
 

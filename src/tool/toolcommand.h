@@ -89,6 +89,8 @@ struct ToolRegistration {
 int Usage();
 // "vkdrz --help": the usage of every command, one a line, on stdout; kExitOk.
 int Help();
+// "vkdrz --version": "vkdrz 1.1.0", the version of the program it belongs to.
+int Version();
 // One line on stderr (UTF-8).
 void PrintErr(const QString& text);
 

@@ -456,3 +456,51 @@ TEST(UpdateMenu, AsksFirstAndEndsTheProgramWhenARestartIsNeeded) {
     EXPECT_EQ(p.shown.at(0).defaultButton, DefaultButton::Second);
   }
 }
+
+TEST_F(UpdateTest, AtStartUpTheListAndItsSignatureShareOneTimeLimit) {
+  publish(QStringLiteral("Info.txt"), "neu", 100003);
+  std::vector<std::chrono::milliseconds> totals;
+  UpdateNet net;
+  net.download = [&](const QString& url, const QString& path, const DownloadLimits& limits) {
+    totals.push_back(limits.timeouts.total);
+    return DownloadUpdateFile(url, path, limits);
+  };
+  auto make = [&](bool splash) {
+    Updater u(t.session, splash, net);
+    u.programVersion = 100000;
+    u.publicKey = key.publicKey();
+    return u;
+  };
+  for (const bool splash : {true, false}) {
+    SCOPED_TRACE(splash);
+    totals.clear();
+    Updater u = make(splash);
+    expectOffered();
+    ASSERT_EQ(u.check(), Updater::CheckResult::Offered);
+    ASSERT_EQ(totals.size(), 2u);
+    if (splash) {
+      // What the list took is gone for the signature.
+      EXPECT_LE(totals[0], u.startUpLimit);
+      EXPECT_LE(totals[1], totals[0]);
+    } else {
+      EXPECT_EQ(totals[0], DownloadLimits{}.timeouts.total);
+      EXPECT_EQ(totals[1], DownloadLimits{}.timeouts.total);
+    }
+    // An installation after the check has the limits of every download.
+    totals.clear();
+    expectDone();
+    EXPECT_EQ(u.install({true}), Updater::InstallResult::Close);
+    ASSERT_FALSE(totals.empty());
+    for (const auto total : totals)
+      EXPECT_EQ(total, DownloadLimits{}.timeouts.total);
+    t.setSetting(QStringLiteral("INFO.TXT"), QStringLiteral("Version"), QStringLiteral("0"));
+  }
+
+  // A server that takes the connection and never answers gives up at the limit.
+  server.setHang(true);
+  Updater u = make(true);
+  u.startUpLimit = std::chrono::milliseconds(300);
+  t.prompter.expect(UpdateDownloadFailedText(), Answer::Ok, Icon::Critical, Buttons::Ok);
+  EXPECT_EQ(u.check(), Updater::CheckResult::Failed);
+  server.setHang(false);
+}
