@@ -194,7 +194,7 @@ Updater::CheckResult Updater::check() {
       banner({});
       if (m_hooks.showList)
         m_hooks.showList();
-      p.message(UpdateBadSignatureText(UpdateListFileName()), Icon::Critical, Buttons::Ok);
+      p.message(UpdateListBadSignatureText(UpdateListFileName()), Icon::Critical, Buttons::Ok);
       return CheckResult::Failed;
     }
     const bool read = RunStep(p, [&] {

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -98,9 +99,17 @@ QString DistrictFile(const QString& given) {
     return folders.districtFile();
   // Run from the build folder: the source tree's file. Installed, before the
   // program's first start: the data folder's, which is not there yet (the
-  // message then says how to get it).
-  const QString source = QStringLiteral(VK_SOURCE_DATA_DIR "/bez_koord.txt");
-  return QFileInfo::exists(source) ? source : folders.districtFile();
+  // message then says how to get it), never the build machine's.
+  const QString source = SourceDataFile(QStringLiteral("bez_koord.txt"));
+  return !source.isEmpty() && QFileInfo::exists(source) ? source : folders.districtFile();
+}
+
+QString SourceDataFile(const QString& name) {
+  const QString build = QDir::cleanPath(QStringLiteral(VK_BUILD_DIR)) + QLatin1Char('/');
+  const QString self = QDir::cleanPath(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+  if (!self.startsWith(build))
+    return {};
+  return QStringLiteral(VK_SOURCE_DATA_DIR "/") + name;
 }
 
 bool WriteOut(const QString& output, const QByteArray& bytes) {

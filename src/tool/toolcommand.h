@@ -94,8 +94,13 @@ int Version();
 // One line on stderr (UTF-8).
 void PrintErr(const QString& text);
 
-// The district file: `given`, else the data folder's, else the shipped one.
+// The district file: `given`, else the data folder's, else (run from the
+// build folder) the source tree's.
 QString DistrictFile(const QString& given);
+// A file shipped with the program as the source tree holds it, when vkdrz runs
+// from its build folder; empty for an installed vkdrz (its files are in the data
+// folder once the program has started there).
+QString SourceDataFile(const QString& name);
 // The folders of this installation as the program resolves them, with the
 // program's settings file ("VelkaKDRZ.INI"), not one named after vkdrz.
 DataFolder ToolFolders();
