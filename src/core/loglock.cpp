@@ -10,9 +10,11 @@
 #include <QLockFile>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <climits>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vk {
 
@@ -122,9 +124,20 @@ std::shared_ptr<LogLock> LockLogForOpening(const std::shared_ptr<LogLock>& held,
   case LogLock::Result::HardLinked:
     p.message(HardLinkedText(path), Icon::Warning, Buttons::Ok);
     return nullptr;
+  case LogLock::Result::Unlockable:
+    // Said now, not at the first QSO that cannot be saved.
+    if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0 && errno == EROFS)
+      p.message(ReadOnlyMediumText(path), Icon::Warning, Buttons::Ok);
+    return lock;
   default:
     return lock;
   }
+}
+
+QString ReadOnlyMediumText(const QString& path) {
+  return QStringLiteral("Das Log\n%1\nliegt auf einem schreibgeschützten Datenträger und kann nur angesehen "
+                        "werden: neue QSOs und Änderungen können nicht gespeichert werden.")
+      .arg(path);
 }
 
 QString LogLock::holder() const {

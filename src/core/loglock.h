@@ -55,7 +55,8 @@ private:
 
 // The lock for opening the log at `path` in the program: `held` when that is
 // the log already open, else a new lock. When another program holds the log,
-// says so and returns nullptr.
+// or it has other names, says so and returns nullptr; a log on a read-only
+// medium is opened with a warning.
 std::shared_ptr<LogLock> LockLogForOpening(const std::shared_ptr<LogLock>& held, const QString& path, Prompter& p);
 
 // The lock file of a log: beside the file a link names, "<name>.lock"; a name
@@ -72,5 +73,7 @@ QString LogLockedOpenText(const QString& path, const QString& holder);
 QString LogLockedChangeText(const QString& path, const QString& holder);
 // The message for a log file that has other names (hard links).
 QString HardLinkedText(const QString& path);
+// The warning when the log to be opened lies on a read-only medium.
+QString ReadOnlyMediumText(const QString& path);
 
 } // namespace vk

@@ -136,6 +136,7 @@ DownloadLimits Updater::limits(qint64 maxBytes) const {
     const auto left = std::max(milliseconds(1), duration_cast<milliseconds>(*m_deadline - steady_clock::now()));
     l.timeouts.total = std::min(l.timeouts.total, left);
     l.timeouts.connect = std::min(l.timeouts.connect, left);
+    l.cancel = &m_cancelled;
   }
   return l;
 }
@@ -159,6 +160,14 @@ Updater::CheckResult Updater::check() {
   } deadline{m_deadline};
   if (m_splash)
     m_deadline = std::chrono::steady_clock::now() + startUpLimit;
+  m_cancelled = false;
+  // Cancelled on the splash: nothing to say, the program starts.
+  auto cancelled = [&] {
+    if (!m_cancelled)
+      return false;
+    banner({});
+    return true;
+  };
   Prompter& p = *m_s.prompter;
   if (!m_splash)
     banner(UpdateBannerPing());
@@ -181,6 +190,8 @@ Updater::CheckResult Updater::check() {
     const QString listPath = tmp(UpdateListFileName());
     QFile::remove(listPath);
     if (!m_net.download(UpdateListUrl(m_server), listPath, limits(kUpdateListMaxBytes))) {
+      if (cancelled())
+        return CheckResult::Close;
       banner({});
       if (m_hooks.showList)
         m_hooks.showList();
@@ -191,6 +202,8 @@ Updater::CheckResult Updater::check() {
     // offer an old signed build as new, or one signed file under another's name.
     if (!signedByAuthor(UpdateListFileName(), listPath)) {
       QFile::remove(listPath);
+      if (cancelled())
+        return CheckResult::Close;
       banner({});
       if (m_hooks.showList)
         m_hooks.showList();

@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -101,6 +102,8 @@ public:
   // At start-up (splash) the list and its signature get this long together:
   // a slow server must not hold the program's start.
   std::chrono::milliseconds startUpLimit{30000};
+  // The splash's Cancel: the check at start-up stops and the program starts.
+  void cancel() { m_cancelled = true; }
 
 private:
   // The limits of a download of at most maxBytes, within the start-up limit
@@ -115,6 +118,7 @@ private:
   Session& m_s;
   bool m_splash;
   std::optional<std::chrono::steady_clock::time_point> m_deadline;
+  std::atomic<bool> m_cancelled{false};
   UpdateNet m_net;
   Hooks m_hooks;
   QString m_server;

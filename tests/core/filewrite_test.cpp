@@ -7,6 +7,7 @@
 #include "core/vkerror.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/smalldisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -387,4 +388,29 @@ TEST_F(FileWriteTest, ALogWhoseNameLeavesNoRoomForItsLockFileIsLockedAllTheSame)
   EXPECT_TRUE(QFileInfo::exists(lockFile));
   LogLock second(log);
   EXPECT_EQ(second.tryLock(), LogLock::Result::HeldByOther);
+}
+
+TEST_F(FileWriteTest, ALogOnAReadOnlyMediumIsSaidToBeSoAtOpenAndAtEverySave) {
+  SmallDisk disk(1 << 20);
+  if (!disk.mounted())
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  LogStore log;
+  log.Header = Header();
+  log.Records.push_back(Qso(QStringLiteral("OE1AAA"), 80, QStringLiteral("AA"), QStringLiteral("05:10:00")));
+  const QString path = disk.path(QStringLiteral("t.VKDRZ"));
+  SaveFileAtomically(path, ToCp1252(BuildLogText(log, true, 2026)));
+  ASSERT_TRUE(disk.makeReadOnly());
+  LogStore store;
+  ASSERT_EQ(ReadLogFile(store, path, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+  prompter.expect(ReadOnlyMediumText(path), Answer::Ok, Icon::Warning);
+  const std::shared_ptr<LogLock> lock = LockLogForOpening(nullptr, path, prompter);
+  prompter.verify();
+  ASSERT_NE(lock, nullptr);
+  EXPECT_FALSE(lock->isLocked());
+  EXPECT_EQ(WriteFileAtomically(disk.path(QStringLiteral("x.adi")), "x"),
+            QStringLiteral("Der Datenträger ist schreibgeschützt"));
+  store.Append(Qso(QStringLiteral("OE2BBB"), 40, QStringLiteral("AA"), QStringLiteral("05:20:00")), u"OE2BBB");
+  prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Der Datenträger ist schreibgeschützt"));
+  EXPECT_FALSE(SaveLog(store, prompter));
+  prompter.verify();
 }

@@ -383,6 +383,23 @@ TEST(UpdateSignature, SignUpdateSignsAFolderTheProgramAccepts) {
   p.start(tool, {QStringLiteral("-k"), QStringLiteral(VK_SOURCE_DIR "/README.md"), dir.path(QStringLiteral("upd"))});
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitCode(), 2);
+
+  // A folder with an empty file is not signed in part: it says which, in German.
+  QDir().mkpath(dir.path(QStringLiteral("leer")));
+  dir.write(QStringLiteral("leer/Info.txt"), "Info\r\n");
+  dir.write(QStringLiteral("leer/VKDRZUpd.txt"), "");
+  p.start(tool, {QStringLiteral("-k"), keyFile, dir.path(QStringLiteral("leer"))});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 2);
+  EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("VKDRZUpd.txt ist leer")));
+  EXPECT_EQ(QDir(dir.path(QStringLiteral("leer"))).entryList(QDir::Files),
+            QStringList({QStringLiteral("Info.txt"), QStringLiteral("VKDRZUpd.txt")}));
+
+  // -h shows the usage.
+  p.start(tool, {QStringLiteral("-h")});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardOutput().contains("sign-update [-k KEY.pem] FOLDER"));
 }
 
 TEST_F(UpdateTest, CheckFailuresInListAndSplashMode) {
