@@ -3,9 +3,9 @@
 #include "core/loglock.h"
 #include "core/vkerror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>

@@ -35,7 +35,8 @@ QString LockFilePath(const QString& logPath) {
   if (QFile::encodeName(name + suffix).size() + kTakeoverSuffixBytes > NAME_MAX) {
     const QString mark =
         QLatin1Char('~') +
-        QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex().left(12));
+        QString::fromLatin1(
+            QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex().left(12));
     while (!name.isEmpty() && QFile::encodeName(name + mark + suffix).size() + kTakeoverSuffixBytes > NAME_MAX)
       name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
     name += mark;

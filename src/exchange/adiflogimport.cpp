@@ -90,13 +90,28 @@ namespace {
 
 constexpr std::int16_t kCounterLimit = std::numeric_limits<std::int16_t>::max();
 
-// Which counter of the score a record could not be counted in: the one it
-// found at its limit.
+// Which counter of the score a record could not be counted in: the first one
+// at its limit in the order CountQso counts.
 QString FullCounter(const QsoRecord& r, const ScoreTally& tally, const DistrictTable& districts) {
   if (r.Status == kStatusDupe)
     return QStringLiteral("die Zahl der Dupes");
   const QString band = BandField(r.Band);
   const int col = BandColumn(r.Band);
+  for (const StationPrefixEntry& e : tally.StationPrefixes)
+    if (e.Prefix == r.Call.left(3) &&
+        ((r.Band == 80 && e.Count80 == kCounterLimit) || (r.Band == 30 && e.Count30 == kCounterLimit)))
+      return QStringLiteral("die Zahl der QSOs mit %1 auf %2").arg(e.Prefix, band);
+  if (const int i = districts.DistrictIndex(r.District); i != 0) {
+    const DistrictEntry& d = districts[i];
+    if (col >= 0 && d.State >= 1 && d.State <= 9 &&
+        tally.StateCounts[size_t(d.State - 1)][size_t(col)] == kCounterLimit)
+      return QStringLiteral("die Zahl der QSOs mit dem Bundesland %1 auf %2").arg(d.State).arg(band);
+    if (r.Band != 30 && d.QsoCount == kCounterLimit)
+      return QStringLiteral("die Zahl der QSOs mit dem Bezirk %1").arg(d.Code);
+    if ((r.Band == 40 && d.Count40 == kCounterLimit) || (r.Band == 80 && d.Count80 == kCounterLimit) ||
+        (r.Band == 30 && d.Count30 == kCounterLimit))
+      return QStringLiteral("die Zahl der QSOs mit dem Bezirk %1 auf %2").arg(d.Code, band);
+  }
   if (col >= 0) {
     const bool ssb = r.Mode.trimmed() == QLatin1String("SSB");
     if (tally.ModeBandCounts[size_t(ssb ? kRowSsb : kRowCw)][size_t(col)] == kCounterLimit)
@@ -104,16 +119,6 @@ QString FullCounter(const QsoRecord& r, const ScoreTally& tally, const DistrictT
     for (const auto& row : tally.PeriodCounts)
       if (row[size_t(col)] == kCounterLimit)
         return QStringLiteral("die Zahl der %1-QSOs einer Tageshälfte auf %2").arg(r.Mode.trimmed(), band);
-  }
-  for (const StationPrefixEntry& e : tally.StationPrefixes)
-    if (e.Prefix == r.Call.left(3) && (e.Count80 == kCounterLimit || e.Count30 == kCounterLimit))
-      return QStringLiteral("die Zahl der QSOs mit %1 auf %2").arg(e.Prefix, band);
-  if (const int i = districts.DistrictIndex(r.District); i != 0) {
-    const DistrictEntry& d = districts[i];
-    if (d.Count40 == kCounterLimit || d.Count80 == kCounterLimit || d.Count30 == kCounterLimit)
-      return QStringLiteral("die Zahl der QSOs mit dem Bezirk %1 auf %2").arg(d.Code, band);
-    if (col >= 0 && d.State >= 1 && d.State <= 9 && tally.StateCounts[size_t(d.State - 1)][size_t(col)] == kCounterLimit)
-      return QStringLiteral("die Zahl der QSOs mit dem Bundesland %1 auf %2").arg(d.State).arg(band);
   }
   return QStringLiteral("ein Zähler der Wertung");
 }

@@ -282,11 +282,8 @@ TEST_F(FileWriteTest, NoOutputReplacesALogHeldByAnyProgramOrAnyLogFile) {
     QString target;
     std::optional<QString> reason;
   } cases[] = {
-      {held, IsOpenLogReason()},
-      {dir.path(QStringLiteral("held.log")), IsOpenLogReason()},
-      {closed, IsLogFileReason()},
-      {export_, std::nullopt},
-      {dir.path(QStringLiteral("neu.adi")), std::nullopt},
+      {held, IsOpenLogReason()}, {dir.path(QStringLiteral("held.log")), IsOpenLogReason()}, {closed, IsLogFileReason()},
+      {export_, std::nullopt},   {dir.path(QStringLiteral("neu.adi")), std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target.toStdString());

@@ -181,8 +181,8 @@ TEST(AdifReader, RefusesFilesWithoutLineBreaksHeaderOrRecords) {
 
 TEST(AdifMapping, PreselectsFromEveryRecordAndNamesTheFirstMissingField) {
   // The first record has no note and no QSL flag; later ones have.
-  const AdifDocument d = ReadAdif(Doc({Rec({{"call", "OE1ABC"}, {"BAND", "80m"}}), Rec({{"NOTES", "x"}}),
-                                       Rec({{"QSL_SENT", "Y"}, {"CALL", "OE1B"}})}));
+  const AdifDocument d = ReadAdif(Doc(
+      {Rec({{"call", "OE1ABC"}, {"BAND", "80m"}}), Rec({{"NOTES", "x"}}), Rec({{"QSL_SENT", "Y"}, {"CALL", "OE1B"}})}));
   EXPECT_EQ(RecordFieldNames(d), QStringList({"CALL", "BAND", "NOTES", "QSL_SENT"}));
   AdifMapping m;
   m[kMapDupe] = QStringLiteral("KEPT");
@@ -619,6 +619,24 @@ TEST_F(LogImportTest, FieldsAfterTheLastEndOfRecordAreListedAndCutNotesCounted) 
   EXPECT_EQ(plan.cut[0].call, "OE3MID");
   EXPECT_EQ(AdifImportSummary(plan), "1 QSOs wurden in das Log übernommen, davon 0 als DUPE.\n\n"
                                      "Fehlerhafte Datensätze: 1\nBereits im Log: 0\nNotiz auf 250 Zeichen gekürzt: 1");
+}
+
+TEST_F(LogImportTest, ACounterAtItsLimitIsNamedAndNothingIsTaken) {
+  const AdifDocument doc =
+      ReadAdif(Doc({Rec(Full("OE3NEW", "80m", "BB", "0700")), Rec(Full("OE3NXT", "80m", "AA", "0701"))}));
+  const AdifImportPlan plan = PlanAdifImport(doc, Standard(), s.store, s.districts, s.seps);
+  ASSERT_EQ(plan.records.size(), 2u);
+  // The second record finds the CW QSOs on 80 m at the limit of their counter.
+  s.tally.ModeBandCounts[kRowCw][size_t(BandColumn(80))] = 32766;
+  const QByteArray before = ReadBytes(s.store.FilePath);
+  const ScoreTally tallyBefore = s.tally;
+  prompter.expectErrorBox(Answer::Cancel, ImportOverflowText(plan.records[1], 2, "die Zahl der CW-QSOs auf 80m"));
+  EXPECT_FALSE(AppendAdifRecords(plan, s.store, s.tally, s.districts, prompter));
+  prompter.verify();
+  EXPECT_TRUE(ImportOverflowText(plan.records[1], 2, "x").contains(QStringLiteral("höchstens 32767")));
+  EXPECT_EQ(s.store.Records.size(), 2u);
+  EXPECT_EQ(ReadBytes(s.store.FilePath), before);
+  EXPECT_EQ(s.tally.ModeBandCounts, tallyBefore.ModeBandCounts);
 }
 
 TEST(AdifRoundTrip, OurExportImportedIntoAnEmptyLogGivesTheSameScore) {

@@ -2,8 +2,8 @@
 // read again, and the QSO in the entry line (refused because of that change)
 // is still there to be logged.
 #include "core/logfile.h"
-#include "logmgmt/ui/lognewopen.h"
 #include "logmgmt/ui/logmgmtextension.h"
+#include "logmgmt/ui/lognewopen.h"
 #include "support/fixtures.h"
 #include "support/mainwindowfixture.h"
 
@@ -61,9 +61,18 @@ TEST_F(ReloadTest, TheOpenLogReadAgainKeepsTheEntryLineAnotherLogEmptiesIt) {
   startWith({&ext});
   const QString path = s.currentLogPath();
   // Somebody else adds a QSO, then the operator types one.
-  const QByteArray changed =
-      ReadBytes(path) + "OE5OUT\xB6" "80\xB6WI\xB6" "01.05.2026\xB6" "05:20:00\xB6" "59\xB6" "59\xB6" "0\xB6"
-                        "SSB\xB6SSB\xB6" "0\xB6OE3ABC\xB6\xB6" "0\xB6" "3700\xB6" "0\xB6\xB6\xB6\xB6\r\n";
+  const QByteArray changed = ReadBytes(path) + "OE5OUT\xB6"
+                                               "80\xB6WI\xB6"
+                                               "01.05.2026\xB6"
+                                               "05:20:00\xB6"
+                                               "59\xB6"
+                                               "59\xB6"
+                                               "0\xB6"
+                                               "SSB\xB6SSB\xB6"
+                                               "0\xB6OE3ABC\xB6\xB6"
+                                               "0\xB6"
+                                               "3700\xB6"
+                                               "0\xB6\xB6\xB6\xB6\r\n";
   home.write(QStringLiteral("VelkaKDRZ/Logs/t.VKDRZ"), changed);
   type(EntryField::Call, QStringLiteral("OE2XYZ"));
   type(EntryField::District, QStringLiteral("WI"));

@@ -423,10 +423,12 @@ TEST_F(UpdateTest, CheckFailuresInListAndSplashMode) {
   // signature of the empty list) is refused before anything of it is read.
   server.serve(kPath + QStringLiteral("VKDRZUpd.txt"),
                "VelkaKDRZ.BIN|9900000|24042026|3|" + Md5("neu").toLatin1() + "|neu\r\n");
-  t.prompter.expect(UpdateListBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical, Buttons::Ok);
+  t.prompter.expect(UpdateListBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical,
+                    Buttons::Ok);
   EXPECT_EQ(updater().check(), Updater::CheckResult::Failed);
   server.serve(kPath + QStringLiteral("VKDRZUpd.txt.sig"), {});
-  t.prompter.expect(UpdateListBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical, Buttons::Ok);
+  t.prompter.expect(UpdateListBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical,
+                    Buttons::Ok);
   EXPECT_EQ(updater().check(), Updater::CheckResult::Failed);
 
   // The server does not answer: a message in list mode only; the window closes.

@@ -113,8 +113,8 @@ TEST_F(StarterTest, FirstStartExtractsEveryListedFileRecordsTheFoldersAndStartsT
   const QString version = vk::VersionDigits(vk::ProgramVersionNumber());
   EXPECT_EQ(settings(), QStringLiteral("[INFO.TXT]\r\nVersion=") + version +
                             QStringLiteral("\r\n[BEZ_KOORD.TXT]\r\nVersion=") + version +
-                            QStringLiteral("\r\n[STARTER]\r\nVersion=") + version + QStringLiteral("\r\nPath=") +
-                            user + QStringLiteral("\r\nApp=VKDRZStarter\r\n"));
+                            QStringLiteral("\r\n[STARTER]\r\nVersion=") + version + QStringLiteral("\r\nPath=") + user +
+                            QStringLiteral("\r\nApp=VKDRZStarter\r\n"));
   EXPECT_EQ(QDir(user).entryList({QStringLiteral("*.ini"), QStringLiteral("*.INI")}, QDir::Files),
             QStringList{QStringLiteral("VelkaKDRZ.INI")});
 }

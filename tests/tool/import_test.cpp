@@ -147,10 +147,9 @@ TEST_F(ToolImportTest, AContestLoggersFileImportsWithoutHandMapping) {
   const QString adi = dir.writeText(
       QStringLiteral("contest.adi"),
       record("OE3AAA", "0700", "USB", "59 BB") + record("OE3BBB", "0701", "LSB", "bb", f("NOTES", "Gruß")) +
-          record("OE3CCC", "0702", "SSB", "59 aa", f("SUBMODE", "USB") + f("QSL_SENT", "Y")) +
-          f("CALL", "OE3DDD") + f("QSO_DATE", "20260501") + f("TIME_ON", "0703") + f("MODE", "CW") +
-          f("SRX_STRING", "AA") + QStringLiteral("<EOR>\r\n") +
-          record("OE3EEE", "0704", "CW", "AA", QStringLiteral("<NOTES:abc>x")));
+          record("OE3CCC", "0702", "SSB", "59 aa", f("SUBMODE", "USB") + f("QSL_SENT", "Y")) + f("CALL", "OE3DDD") +
+          f("QSO_DATE", "20260501") + f("TIME_ON", "0703") + f("MODE", "CW") + f("SRX_STRING", "AA") +
+          QStringLiteral("<EOR>\r\n") + record("OE3EEE", "0704", "CW", "AA", QStringLiteral("<NOTES:abc>x")));
   const ToolRun r = Run({"import", logPath, adi, "--districts", districts});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(r.outText(), "importiert=3 dupes=0 vorhanden=0 fehler=2\n") << r.err.toStdString();

@@ -66,10 +66,13 @@ TEST(ToolHelp, HelpListsEveryCommandAndTheManualPageDescribesEach) {
 TEST(ToolHelp, EveryPlaceNamesTheSameVersion) {
   const ToolRun r = Vkdrz({"--version"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  const QRegularExpressionMatch own = QRegularExpression(QStringLiteral("^vkdrz (\\d+\\.\\d+\\.\\d+)\n$")).match(r.outText());
+  const QRegularExpressionMatch own =
+      QRegularExpression(QStringLiteral("^vkdrz (\\d+\\.\\d+\\.\\d+)\n$")).match(r.outText());
   ASSERT_TRUE(own.hasMatch()) << r.out.toStdString();
   const QString version = own.captured(1);
-  auto source = [](const char* file) { return QString::fromUtf8(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/") + QLatin1String(file))); };
+  auto source = [](const char* file) {
+    return QString::fromUtf8(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/") + QLatin1String(file)));
+  };
   for (const char* page : {"docs/man/velkakdrz.1", "docs/man/vkdrz.1"})
     EXPECT_TRUE(source(page).contains(QStringLiteral("\"VelkaKDRZ %1\"").arg(version))) << page;
   EXPECT_TRUE(source("packaging/debian/changelog").startsWith(QStringLiteral("velkakdrz (%1) ").arg(version)));
