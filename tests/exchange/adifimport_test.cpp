@@ -151,7 +151,8 @@ TEST(AdifReader, OurOwnExportReadsAsWritten) {
   EXPECT_EQ(d.records[1].back(), (AdifItem{"NOTES", "Staatsfunk"}));
   EXPECT_EQ(d.records[7].back(), (AdifItem{"OPERATOR", ""}));
   EXPECT_EQ(RecordFieldNames(d).join(','),
-            "QSO_DATE,TIME_ON,CALL,RST_SENT,RST_RCVD,MY_STATE,STATE,FREQ,MODE,QSL_SENT,BAND,OPERATOR");
+            "QSO_DATE,TIME_ON,CALL,RST_SENT,RST_RCVD,MY_STATE,STATE,FREQ,MODE,QSL_SENT,BAND,OPERATOR,NOTES,"
+            "STATION_CALLSIGN");
 }
 
 TEST(AdifReader, RefusesFilesWithoutLineBreaksHeaderOrRecords) {
