@@ -212,13 +212,16 @@ void Preselect(AdifMapping& mapping, const QStringList& names) {
     if (!pre.isEmpty() && names.contains(pre))
       mapping[size_t(i)] = pre;
   }
-  // Contest loggers send the district as the received exchange.
+  // Contest loggers send the district as the received exchange, and a
+  // single operator's file may name the station only.
   if (!names.contains(AdifPreselection(kMapBezirk)))
     for (const char* exchange : {"SRX_STRING", "SRX"})
       if (names.contains(QLatin1String(exchange))) {
         mapping[kMapBezirk] = QLatin1String(exchange);
         break;
       }
+  if (!names.contains(AdifPreselection(kMapOpCall)) && names.contains(QLatin1String("STATION_CALLSIGN")))
+    mapping[kMapOpCall] = QStringLiteral("STATION_CALLSIGN");
 }
 
 AdifMapping PreselectedMapping(const AdifDocument& doc) {

@@ -96,7 +96,8 @@ QString AdifPreselection(int index);
 QStringList RecordFieldNames(const AdifDocument& doc);
 // Sets every mapping whose pre-selected name is among `names`; others keep
 // their text. Without STATE the district is the received exchange
-// (SRX_STRING, else SRX) when the file has one.
+// (SRX_STRING, else SRX) when the file has one; without OPERATOR the operator
+// is STATION_CALLSIGN.
 void Preselect(AdifMapping& mapping, const QStringList& names);
 // The mapping as pre-selected from the fields of all records.
 AdifMapping PreselectedMapping(const AdifDocument& doc);

@@ -136,7 +136,7 @@ DownloadLimits Updater::limits(qint64 maxBytes) const {
     const auto left = std::max(milliseconds(1), duration_cast<milliseconds>(*m_deadline - steady_clock::now()));
     l.timeouts.total = std::min(l.timeouts.total, left);
     l.timeouts.connect = std::min(l.timeouts.connect, left);
-    l.cancel = &m_cancelled;
+    l.cancel = m_cancelled.get();
   }
   return l;
 }
@@ -160,10 +160,10 @@ Updater::CheckResult Updater::check() {
   } deadline{m_deadline};
   if (m_splash)
     m_deadline = std::chrono::steady_clock::now() + startUpLimit;
-  m_cancelled = false;
+  *m_cancelled = false;
   // Cancelled on the splash: nothing to say, the program starts.
   auto cancelled = [&] {
-    if (!m_cancelled)
+    if (!*m_cancelled)
       return false;
     banner({});
     return true;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -103,7 +104,7 @@ public:
   // a slow server must not hold the program's start.
   std::chrono::milliseconds startUpLimit{30000};
   // The splash's Cancel: the check at start-up stops and the program starts.
-  void cancel() { m_cancelled = true; }
+  void cancel() { *m_cancelled = true; }
 
 private:
   // The limits of a download of at most maxBytes, within the start-up limit
@@ -118,7 +119,8 @@ private:
   Session& m_s;
   bool m_splash;
   std::optional<std::chrono::steady_clock::time_point> m_deadline;
-  std::atomic<bool> m_cancelled{false};
+  // Read by the download's thread; held apart so the updater stays movable.
+  std::unique_ptr<std::atomic<bool>> m_cancelled = std::make_unique<std::atomic<bool>>(false);
   UpdateNet m_net;
   Hooks m_hooks;
   QString m_server;

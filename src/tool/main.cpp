@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   if (!command && argc == 2 && std::strcmp(argv[1], "--version") == 0)
     return Version();
   if (!command && argc >= 2)
-    PrintErr(QStringLiteral("Unbekannter Befehl: %1").arg(QString::fromLocal8Bit(argv[1])));
+    return Usage(QStringLiteral("Unbekannter Befehl: %1. ").arg(QString::fromLocal8Bit(argv[1])));
   if (!command || !command->run)
     return Usage();
   ToolContext ctx;

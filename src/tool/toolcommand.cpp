@@ -60,11 +60,11 @@ std::optional<ToolArgs> ParseToolArgs(const QStringList& argv, const QSet<QStrin
 
 void PrintErr(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
-int Usage() {
+int Usage(const QString& before) {
   QStringList usages;
   for (const ToolCommand& c : ToolCommands())
     usages << QString::fromUtf8(c.usage);
-  PrintErr(QStringLiteral("Aufruf: vkdrz ") + usages.join(QStringLiteral(" | ")));
+  PrintErr(before + QStringLiteral("Aufruf: vkdrz ") + usages.join(QStringLiteral(" | ")));
   return kExitUsage;
 }
 

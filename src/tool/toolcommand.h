@@ -85,8 +85,9 @@ struct ToolRegistration {
   static const ::vk::tool::ToolRegistration VK_TOOL_CONCAT(vkToolRegistration_, __LINE__){name, usage, fn, true}
 // clang-format on
 
-// Prints the usage of every command on stderr and returns kExitUsage.
-int Usage();
+// Prints the usage of every command on stderr and returns kExitUsage; `before`
+// starts the line (what was wrong).
+int Usage(const QString& before = {});
 // "vkdrz --help": the usage of every command, one a line, on stdout; kExitOk.
 int Help();
 // "vkdrz --version": "vkdrz 1.1.0", the version of the program it belongs to.

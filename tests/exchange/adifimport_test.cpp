@@ -204,6 +204,11 @@ TEST(AdifMapping, PreselectsFromEveryRecordAndNamesTheFirstMissingField) {
                    {{"SRX", "SRX_STRING"}, "SRX_STRING"},
                    {{"SRX"}, "SRX"},
                    {{"CALL"}, ""}};
+  AdifMapping station;
+  Preselect(station, {"CALL", "STATION_CALLSIGN"});
+  EXPECT_EQ(station[kMapOpCall], "STATION_CALLSIGN");
+  Preselect(station, {"OPERATOR", "STATION_CALLSIGN"});
+  EXPECT_EQ(station[kMapOpCall], "OPERATOR");
   for (const auto& c : exchanges) {
     AdifMapping e;
     Preselect(e, c.names);

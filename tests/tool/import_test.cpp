@@ -139,8 +139,8 @@ TEST_F(ToolImportTest, AContestLoggersFileImportsWithoutHandMapping) {
   auto record = [&](const QString& call, const QString& time, const QString& mode, const QString& exchange,
                     const QString& extra = {}) {
     return f("CALL", call) + f("QSO_DATE", "20260501") + f("TIME_ON", time) + f("BAND", "80M") + f("FREQ", "3.650") +
-           f("MODE", mode) + f("RST_SENT", "59") + f("RST_RCVD", "59") + f("SRX_STRING", exchange) + extra +
-           QStringLiteral("<EOR>\r\n");
+           f("MODE", mode) + f("RST_SENT", "59") + f("RST_RCVD", "59") + f("SRX_STRING", exchange) +
+           f("STATION_CALLSIGN", "OE3ABC") + extra + QStringLiteral("<EOR>\r\n");
   };
   // No header; the note and the QSL flag only in later records; one record
   // without band and frequency, one with a length that is no number.
@@ -166,4 +166,5 @@ TEST_F(ToolImportTest, AContestLoggersFileImportsWithoutHandMapping) {
   EXPECT_EQ(back.Records[2].Note, QStringLiteral("Gruß"));
   EXPECT_EQ(back.Records[3].District, "AA");
   EXPECT_EQ(back.Records[3].Qsl, 1);
+  EXPECT_EQ(back.Records[3].OpCall, "OE3ABC");
 }

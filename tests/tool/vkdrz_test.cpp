@@ -55,9 +55,9 @@ TEST(ToolHelp, HelpListsEveryCommandAndTheManualPageDescribesEach) {
   for (const char* name : {"--hilfe", "bogus"}) {
     const ToolRun wrong = Vkdrz({name});
     EXPECT_EQ(wrong.exitCode, 2);
-    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("Unbekannter Befehl: ") + QLatin1String(name) + QLatin1Char('\n')))
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("Unbekannter Befehl: ") + QLatin1String(name) +
+                                     QStringLiteral(". Aufruf: vkdrz ")))
         << wrong.err.toStdString();
-    EXPECT_TRUE(wrong.err.contains(QStringLiteral("Aufruf: vkdrz")));
   }
 }
 
@@ -107,9 +107,9 @@ TEST_F(ToolTest, CheckAcceptsOrRefuses) {
 TEST_F(ToolTest, ALogThatFailsHalfWayIsRefusedByEveryCommandNamingFileAndLine) {
   // Converted to UTF-8, every field but the first carries a stray byte: the
   // reader still takes the lines, the count of the first QSO fails.
-  const QString utf8 = dir.write(QStringLiteral("utf8.VKDRZ"),
-                                 FromCp1252(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/data/samples/Beispiel.VKDRZ")))
-                                     .toUtf8());
+  const QString utf8 =
+      dir.write(QStringLiteral("utf8.VKDRZ"),
+                FromCp1252(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/data/samples/Beispiel.VKDRZ"))).toUtf8());
   const QByteArray before = ReadBytes(utf8);
   const QString png = dir.path(QStringLiteral("map.png"));
   const QString pdf = dir.path(QStringLiteral("print.pdf"));
@@ -140,7 +140,8 @@ TEST_F(ToolTest, ALogThatFailsHalfWayIsRefusedByEveryCommandNamingFileAndLine) {
       if (run.exitCode == 2 && run.err.startsWith(QStringLiteral("Aufruf:")))
         continue; // the command takes no district file
       EXPECT_EQ(run.exitCode, 1) << command.toStdString() << ": " << run.err.toStdString();
-      EXPECT_TRUE(run.err.contains(utf8 + QStringLiteral(", Zeile 21"))) << command.toStdString() << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(utf8 + QStringLiteral(", Zeile 21")))
+          << command.toStdString() << ": " << run.err.toStdString();
       EXPECT_TRUE(run.out.isEmpty()) << command.toStdString();
     }
   }
