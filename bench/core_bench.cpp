@@ -154,8 +154,9 @@ void BM_Baseline_AtomicWrite(benchmark::State& state) {
   LogStore s = MakeLog(int(state.range(0)));
   const QString path = gDir->filePath(QStringLiteral("plain.VKDRZ"));
   const QByteArray bytes = s.LogBytes();
+  // The log's own write: no output may replace a log file.
   for (auto _ : state)
-    SaveFileAtomically(path, bytes);
+    SaveLogFileAtomically(path, bytes);
 }
 
 // Before every save (and before a typed QSO is counted) the file is read and
