@@ -3,6 +3,8 @@
 //   load and recount      vs  reading the file and splitting it into lines
 //   CallExistTest          vs  one substring scan of the same call index
 //   appending one QSO      vs  an atomic write of the same bytes
+//   the content check a save makes (is the file on disk still what the program
+//   wrote?)                vs  the same atomic write
 // Run with --make-log=N --out=FILE to write a generated log instead.
 #include "benchsupport.h"
 #include "core/allocator.h"
@@ -152,16 +154,29 @@ void BM_Baseline_AtomicWrite(benchmark::State& state) {
   LogStore s = MakeLog(int(state.range(0)));
   const QString path = gDir->filePath(QStringLiteral("plain.VKDRZ"));
   const QByteArray bytes = s.LogBytes();
+  // The log's own write: no output may replace a log file.
   for (auto _ : state)
-    SaveFileAtomically(path, bytes);
+    SaveLogFileAtomically(path, bytes);
+}
+
+// Before every save (and before a typed QSO is counted) the file is read and
+// compared with what the program last wrote: the price of finding a change
+// that kept size, time and inode.
+void BM_ContentCheck(benchmark::State& state) {
+  LogStore s = MakeLog(int(state.range(0)));
+  s.FilePath = gDir->filePath(QStringLiteral("check.VKDRZ"));
+  SaveLogFileAtomically(s.FilePath, s.LogBytes(), &s.Disk);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(s.Disk.stillOnDisk(s.FilePath));
 }
 
 BENCHMARK(BM_LoadAndRecount)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_ReadAndSplitLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallExistTest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Baseline_IndexScan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AppendAndSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_AtomicWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendAndSave)->Arg(1000)->Arg(10000)->Arg(65535)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_AtomicWrite)->Arg(1000)->Arg(10000)->Arg(65535)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContentCheck)->Arg(1000)->Arg(10000)->Arg(65535)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The heap a loaded log holds (records, index, file text), per QSO.
 void PrintMemoryPerQso(int qsos) {
@@ -199,7 +214,9 @@ int main(int argc, char** argv) {
   const auto sizes = {"1000", "10000", "100000"};
   reporter.printRatio("load + recount", "BM_LoadAndRecount", "BM_Baseline_ReadAndSplitLines", 4.0, sizes);
   reporter.printRatio("CallExistTest", "BM_CallExistTest", "BM_Baseline_IndexScan", 2.0, sizes);
-  reporter.printRatio("append + durable save", "BM_AppendAndSave", "BM_Baseline_AtomicWrite", 1.5, sizes);
+  const auto saveSizes = {"1000", "10000", "65535", "100000"};
+  reporter.printRatio("append + durable save", "BM_AppendAndSave", "BM_Baseline_AtomicWrite", 1.5, saveSizes);
+  reporter.printRatio("content check of a save", "BM_ContentCheck", "BM_Baseline_AtomicWrite", 0.5, saveSizes);
   PrintMemoryPerQso(100000);
   benchmark::Shutdown();
   return 0;

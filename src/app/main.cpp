@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
       if (!form.isVisible())
         QCoreApplication::quit();
     });
-    if (form.startUp())
+    if (form.startUp() && !TerminationRequested())
       exitCode = app.exec();
   }
   // The rigs are let go with their extension; a rig that hangs in a call does

@@ -1,12 +1,15 @@
 #include "core/filewrite.h"
 
+#include "core/loglock.h"
 #include "core/vkerror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -26,7 +29,11 @@ constexpr qsizetype kRandomLetters = 6;
 
 qint64 MtimeNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
 
-size_t ContentHash(const QByteArray& bytes) { return qHashBits(bytes.constData(), size_t(bytes.size()), 0x5eed); }
+// Seeded anew in every process, so no file can be made to collide on purpose.
+size_t ContentHash(const QByteArray& bytes) {
+  static const size_t seed = size_t(QRandomGenerator::system()->generate64());
+  return qHashBits(bytes.constData(), size_t(bytes.size()), seed);
+}
 
 // The protected logs with how often each was protected.
 struct ProtectedLogs {
@@ -50,8 +57,9 @@ QString WriteTarget(const QString& path) {
 
 std::optional<QString> WriteAtomically(const QString& path, const QByteArray& bytes, bool mayWriteLog,
                                        DiskStamp* stamp) {
-  if (!mayWriteLog && ProtectedLogAt(path))
-    return IsOpenLogReason();
+  if (!mayWriteLog)
+    if (std::optional<QString> why = LogTargetReason(path))
+      return why;
   const QString target = WriteTarget(path);
   const QByteArray native = QFile::encodeName(target);
 
@@ -64,6 +72,8 @@ std::optional<QString> WriteAtomically(const QString& path, const QByteArray& by
     if (S_ISDIR(old.st_mode))
       return FileErrorReason(EISDIR);
     mode = old.st_mode & 07777;
+    if (::access(native.constData(), W_OK) != 0 && errno == EROFS)
+      return FileErrorReason(EROFS);
     if ((mode & 0222) == 0 || ::access(native.constData(), W_OK) != 0)
       return QStringLiteral("Die Datei ist schreibgeschützt");
   } else {
@@ -73,6 +83,9 @@ std::optional<QString> WriteAtomically(const QString& path, const QByteArray& by
   }
 
   const QFileInfo info(target);
+  // A killed or failed earlier write of this output left its temporary file.
+  if (!mayWriteLog)
+    RemoveLeftoverTempFiles(target, kLeftoverAgeSeconds);
   QByteArray temp =
       QFile::encodeName(info.absoluteDir().filePath(TempFileStem(info.fileName()))) + QByteArray(kRandomLetters, 'X');
   const int fd = ::mkstemp(temp.data());
@@ -146,14 +159,16 @@ bool DiskStamp::stillOnDisk(const QString& path) const {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0)
     return true;
-  if (qint64(st.st_size) == size && MtimeNs(st) == mtimeNs && quint64(st.st_ino) == inode)
-    return true;
   if (qint64(st.st_size) != size)
     return false;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return true;
-  return ContentHash(f.readAll()) == contentHash;
+  // Size, time and inode can all be set back by hand: the content decides.
+  QByteArray bytes;
+  try {
+    bytes = ReadFileBytes(path);
+  } catch (const VkError&) {
+    return true; // the save itself says why the file cannot be used
+  }
+  return ContentHash(bytes) == contentHash;
 }
 
 QString CannotWriteText(const QString& path, const QString& reason) {
@@ -217,14 +232,17 @@ QString TempFileStem(const QString& fileName) {
   return stem();
 }
 
-int RemoveLeftoverTempFiles(const QString& path) {
+int RemoveLeftoverTempFiles(const QString& path, int untouchedSeconds) {
   const QFileInfo info(path);
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-untouchedSeconds);
   const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(TempFileStem(info.fileName())) +
                                     QStringLiteral("[A-Za-z0-9]{%1}$").arg(kRandomLetters));
   int removed = 0;
   const QDir folder = info.absoluteDir();
   for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-    if (leftover.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+    if (leftover.match(name).hasMatch() &&
+        (untouchedSeconds <= 0 || QFileInfo(folder.filePath(name)).lastModified() < before) &&
+        QFile::remove(folder.filePath(name)))
       ++removed;
   return removed;
 }
@@ -294,6 +312,34 @@ std::optional<QString> ProtectedLogAt(const QString& path) {
     if (IsSameFile(it.key(), path))
       return it.key();
   return std::nullopt;
+}
+
+bool IsLogFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return false;
+  // The header's tags stand at the top; a file that hides them further down
+  // is no log the program would open.
+  const QByteArray head = f.read(16384);
+  return head.contains("[MYCALL:") && head.contains("[MYBZ:");
+}
+
+std::optional<QString> LogTargetReason(const QString& path) {
+  if (ProtectedLogAt(path) || QFileInfo::exists(LockFilePath(path)))
+    return IsOpenLogReason();
+  if (IsLogFile(path))
+    return IsLogFileReason();
+  return std::nullopt;
+}
+
+QString IsLogFileReason() { return QStringLiteral("sie ist eine Logdatei"); }
+
+QString TargetIsLogText(const QString& path, const QString& reason) {
+  if (reason == IsOpenLogReason())
+    return TargetIsOpenLogText(path);
+  return QStringLiteral("Die Datei\n%1\nist eine Logdatei und wird nicht überschrieben.\n\n"
+                        "Bitte einen anderen Dateinamen wählen.")
+      .arg(path);
 }
 
 QString IsOpenLogReason() { return QStringLiteral("sie ist ein geöffnetes oder gerade gelesenes Log"); }

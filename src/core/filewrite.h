@@ -18,8 +18,9 @@ struct DiskStamp {
 
   // The stamp of bytes just read from or written to `path`.
   static DiskStamp Of(const QString& path, const QByteArray& bytes);
-  // Whether the file at `path` still holds what the stamp describes: size and
-  // modification time first, the content only when they differ. A missing
+  // Whether the file at `path` still holds what the stamp describes: a file of
+  // another size has changed, one of the same size is read and its content
+  // compared (a time and inode set back by hand prove nothing). A missing
   // file counts as unchanged (writing it again loses nothing).
   bool stillOnDisk(const QString& path) const;
 };
@@ -28,8 +29,7 @@ struct DiskStamp {
 // same folder (see TempFileStem), written out to the disk and renamed over the
 // old one only when every write succeeded, so the old file stays whole when
 // anything fails (a full disk included). A file without write permission is
-// not replaced, and neither is a log that is open or being read (see
-// ProtectLogFile). Returns the reason (German, for a message) when it failed.
+// not replaced, and neither is a log (see LogTargetReason). Returns the reason (German, for a message) when it failed.
 std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 // The same; throws VkError naming the file and the reason.
@@ -53,8 +53,12 @@ QByteArray ReadFileBytes(const QString& path);
 QString TempFileStem(const QString& fileName);
 
 // Removes the temporary files of `path` that a save interrupted between writing
-// and renaming left behind (the open log's, when it is opened). Returns how many.
-int RemoveLeftoverTempFiles(const QString& path);
+// and renaming left behind (the open log's, when it is opened; any other
+// output's before it is written again, then only those untouched for
+// kLeftoverAgeSeconds, so a write under way elsewhere keeps its own). Returns
+// how many.
+int RemoveLeftoverTempFiles(const QString& path, int untouchedSeconds = 0);
+inline constexpr int kLeftoverAgeSeconds = 60;
 
 // The German description of a system error number ("Der Datenträger ist voll"
 // for a full disk).
@@ -78,5 +82,16 @@ std::optional<QString> ProtectedLogAt(const QString& path);
 QString IsOpenLogReason();
 // The message of a save dialog whose target is a protected log.
 QString TargetIsOpenLogText(const QString& path);
+
+// Whether the file at `path` is a log file (its header's tags at its start).
+bool IsLogFile(const QString& path);
+// Why no output may replace the file at `path`: a log this process has open or
+// reads (ProtectedLogAt), a log that any program holds (its lock file beside
+// it, see LockFilePath), or any other log file. nullopt when it may.
+std::optional<QString> LogTargetReason(const QString& path);
+// The reason for a log file that nobody holds.
+QString IsLogFileReason();
+// The message of a save dialog whose target is a log, for that reason.
+QString TargetIsLogText(const QString& path, const QString& reason);
 
 } // namespace vk

@@ -2,17 +2,50 @@
 
 #include "core/filewrite.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <climits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vk {
 
-QString LockFilePath(const QString& logPath) { return logPath + QStringLiteral(".lock"); }
+namespace {
 
-LogLock::LogLock(const QString& logPath) : m_path(logPath), m_lock(std::make_unique<QLockFile>(LockFilePath(logPath))) {
+// Taking over a stale lock appends ".rmlock" (twice at most) to its name.
+constexpr qsizetype kTakeoverSuffixBytes = 14;
+
+} // namespace
+
+QString LockFilePath(const QString& logPath) {
+  // The file itself, whatever name or link it was given.
+  const QFileInfo given(logPath);
+  const QString canonical = given.canonicalFilePath();
+  const QFileInfo file(canonical.isEmpty() ? QDir::cleanPath(given.absoluteFilePath()) : canonical);
+  const QString suffix = QStringLiteral(".lock");
+  QString name = file.fileName();
+  if (QFile::encodeName(name + suffix).size() + kTakeoverSuffixBytes > NAME_MAX) {
+    const QString mark =
+        QLatin1Char('~') +
+        QString::fromLatin1(
+            QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex().left(12));
+    while (!name.isEmpty() && QFile::encodeName(name + mark + suffix).size() + kTakeoverSuffixBytes > NAME_MAX)
+      name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    name += mark;
+  }
+  return file.absoluteDir().filePath(name + suffix);
+}
+
+LogLock::LogLock(const QString& logPath)
+    : m_path(logPath), m_lockPath(LockFilePath(logPath)), m_lock(std::make_unique<QLockFile>(m_lockPath)) {
   // A log stays open for hours: only a holder that is gone makes a lock stale,
   // never its age.
   m_lock->setStaleLockTime(0);
@@ -29,7 +62,7 @@ void LogLock::RemoveStaleRemovalMarkers() const {
   // Taking over a stale lock marks the removal with "<lock>.rmlock" (and that
   // marker's own takeover with ".rmlock.rmlock"); a holder killed right then
   // leaves them. Whoever holds the lock needs none of them.
-  const QFileInfo lock(LockFilePath(m_path));
+  const QFileInfo lock(m_lockPath);
   const QDir folder = lock.absoluteDir();
   const QRegularExpression marker(QStringLiteral("^") + QRegularExpression::escape(lock.fileName()) +
                                   QStringLiteral("(\\.rmlock)+$"));
@@ -41,8 +74,19 @@ void LogLock::RemoveStaleRemovalMarkers() const {
 LogLock::Result LogLock::tryLock() {
   if (m_locked)
     return Result::Locked;
+  // Every save replaces the file under one of its names and parts it from the
+  // others, and a lock guards one name only.
+  struct stat st {};
+  if (::stat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+    return Result::HardLinked;
   Result r = Result::Unlockable;
-  if (m_lock->tryLock(0)) {
+  bool locked = m_lock->tryLock(0);
+  if (!locked && m_lock->error() == QLockFile::LockFailedError && holderUnreadableAndOld()) {
+    // An empty or unreadable lock file names nobody who could ever let go of it.
+    m_lock->removeStaleLockFile();
+    locked = m_lock->tryLock(0);
+  }
+  if (locked) {
     m_locked = true;
     r = Result::Locked;
     RemoveStaleRemovalMarkers();
@@ -57,15 +101,44 @@ LogLock::Result LogLock::tryLock() {
   return r;
 }
 
+bool LogLock::holderUnreadableAndOld() const {
+  qint64 pid = 0;
+  QString host;
+  QString app;
+  if (m_lock->getLockInfo(&pid, &host, &app))
+    return false;
+  const QFileInfo info(m_lockPath);
+  if (!info.exists())
+    return false;
+  const qint64 age = info.lastModified().secsTo(QDateTime::currentDateTime());
+  return age > kUnreadableLockStaleSeconds || age < -kUnreadableLockStaleSeconds;
+}
+
 std::shared_ptr<LogLock> LockLogForOpening(const std::shared_ptr<LogLock>& held, const QString& path, Prompter& p) {
   if (held && IsSameFile(held->logPath(), path))
     return held;
   auto lock = std::make_shared<LogLock>(path);
-  if (lock->tryLock() == LogLock::Result::HeldByOther) {
+  switch (lock->tryLock()) {
+  case LogLock::Result::HeldByOther:
     p.message(LogLockedOpenText(path, lock->holder()), Icon::Warning, Buttons::Ok);
     return nullptr;
+  case LogLock::Result::HardLinked:
+    p.message(HardLinkedText(path), Icon::Warning, Buttons::Ok);
+    return nullptr;
+  case LogLock::Result::Unlockable:
+    // Said now, not at the first QSO that cannot be saved.
+    if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0 && errno == EROFS)
+      p.message(ReadOnlyMediumText(path), Icon::Warning, Buttons::Ok);
+    return lock;
+  default:
+    return lock;
   }
-  return lock;
+}
+
+QString ReadOnlyMediumText(const QString& path) {
+  return QStringLiteral("Das Log\n%1\nliegt auf einem schreibgeschützten Datenträger und kann nur angesehen "
+                        "werden: neue QSOs und Änderungen können nicht gespeichert werden.")
+      .arg(path);
 }
 
 QString LogLock::holder() const {
@@ -82,14 +155,23 @@ QString LogLock::holder() const {
 
 QString LogLockedOpenText(const QString& path, const QString& holder) {
   return QStringLiteral("Das Log\n%1\nist bereits geöffnet in %2.\n\n"
-                        "Ein Log kann nur in einem Programm zugleich geöffnet sein.")
-      .arg(path, holder);
+                        "Ein Log kann nur in einem Programm zugleich geöffnet sein. Läuft dieses Programm "
+                        "nicht mehr, kann die Sperrdatei\n%3\ngelöscht werden.")
+      .arg(path, holder, LockFilePath(path));
 }
 
 QString LogLockedChangeText(const QString& path, const QString& holder) {
   return QStringLiteral("Das Log %1 ist geöffnet in %2 und wird nicht geändert. "
-                        "Bitte das Log dort schließen und den Befehl wiederholen.")
-      .arg(path, holder);
+                        "Bitte das Log dort schließen und den Befehl wiederholen. Läuft dieses Programm "
+                        "nicht mehr, kann die Sperrdatei %3 gelöscht werden.")
+      .arg(path, holder, LockFilePath(path));
+}
+
+QString HardLinkedText(const QString& path) {
+  return QStringLiteral("Die Logdatei\n%1\nhat weitere Namen (harte Links) und wird weder geöffnet noch "
+                        "geändert: jedes Speichern würde die Namen trennen.\n\n"
+                        "Bitte eine Kopie der Datei als Log verwenden.")
+      .arg(path);
 }
 
 } // namespace vk

@@ -34,8 +34,8 @@ QString SavedFileQuestion(const QString& path) {
 bool WriteTextAndOffer(Prompter& prompter, const QString& path, const std::function<QStringList()>& build,
                        const OpenFileFn& open) {
   // A save dialog may point at a log that is open or being read: it stays.
-  if (ProtectedLogAt(path)) {
-    prompter.message(TargetIsOpenLogText(path), Icon::Critical, Buttons::Ok);
+  if (const std::optional<QString> why = LogTargetReason(path)) {
+    prompter.message(TargetIsLogText(path, *why), Icon::Critical, Buttons::Ok);
     return false;
   }
   {

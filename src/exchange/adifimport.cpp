@@ -8,6 +8,7 @@
 #include "core/vkerror.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -47,13 +48,11 @@ QString DecodeValue(QByteArrayView bytes) {
 
 } // namespace
 
-AdifDocument ReadAdifBytes(QByteArrayView bytes) {
+namespace {
+
+// Reads the records; `inHeader`: the file starts with a header (up to "<EOH>").
+AdifDocument ScanAdif(QByteArrayView bytes, bool inHeader) {
   AdifDocument doc;
-  if (!bytes.contains('\n') && !bytes.contains('\r')) {
-    doc.problem = AdifDocument::NoLineBreak;
-    return doc;
-  }
-  bool inHeader = true;
   AdifFields current;
   const qsizetype size = bytes.size();
   qsizetype pos = 0;
@@ -98,10 +97,12 @@ AdifDocument ReadAdifBytes(QByteArrayView bytes) {
       item.value = DecodeValue(bytes.sliced(pos, qsizetype(length)));
       pos += qsizetype(length);
     } else {
+      // A wrong length, none, or one that is no number (or beyond 64 bits):
+      // the value is a guess, and the field says so.
       const qsizetype next = bytes.indexOf('<', pos);
       const qsizetype end = next < 0 ? size : next;
       item.value = DecodeValue(bytes.sliced(pos, end - pos));
-      item.badLength = numeric;
+      item.badLength = true;
       pos = end;
     }
     if (!inHeader && !name.isEmpty())
@@ -111,6 +112,27 @@ AdifDocument ReadAdifBytes(QByteArrayView bytes) {
     doc.problem = AdifDocument::NoHeader;
   else
     doc.unterminated = std::move(current);
+  return doc;
+}
+
+} // namespace
+
+AdifDocument ReadAdifBytes(QByteArrayView bytes) {
+  if (!bytes.contains('\n') && !bytes.contains('\r')) {
+    AdifDocument doc;
+    doc.problem = AdifDocument::NoLineBreak;
+    return doc;
+  }
+  AdifDocument doc = ScanAdif(bytes, true);
+  // Without "<EOH>", a file whose first character is a tag starts with its
+  // first record (text before the first tag needs a header).
+  if (doc.problem == AdifDocument::NoHeader) {
+    qsizetype first = 0;
+    while (first < bytes.size() && IsBlankByte(bytes[first]))
+      ++first;
+    if (first < bytes.size() && bytes[first] == '<')
+      doc = ScanAdif(bytes, false);
+  }
   return doc;
 }
 
@@ -172,11 +194,15 @@ QString AdifPreselection(int index) {
                                                  : QString();
 }
 
-QStringList FirstRecordNames(const AdifDocument& doc) {
+QStringList RecordFieldNames(const AdifDocument& doc) {
   QStringList names;
-  if (!doc.records.empty())
-    for (const AdifItem& f : doc.records.front())
-      names << f.name;
+  QSet<QString> seen;
+  for (const AdifFields& record : doc.records)
+    for (const AdifItem& f : record)
+      if (!seen.contains(f.name)) {
+        seen.insert(f.name);
+        names << f.name;
+      }
   return names;
 }
 
@@ -186,11 +212,21 @@ void Preselect(AdifMapping& mapping, const QStringList& names) {
     if (!pre.isEmpty() && names.contains(pre))
       mapping[size_t(i)] = pre;
   }
+  // Contest loggers send the district as the received exchange, and a
+  // single operator's file may name the station only.
+  if (!names.contains(AdifPreselection(kMapBezirk)))
+    for (const char* exchange : {"SRX_STRING", "SRX"})
+      if (names.contains(QLatin1String(exchange))) {
+        mapping[kMapBezirk] = QLatin1String(exchange);
+        break;
+      }
+  if (!names.contains(AdifPreselection(kMapOpCall)) && names.contains(QLatin1String("STATION_CALLSIGN")))
+    mapping[kMapOpCall] = QStringLiteral("STATION_CALLSIGN");
 }
 
 AdifMapping PreselectedMapping(const AdifDocument& doc) {
   AdifMapping m;
-  Preselect(m, FirstRecordNames(doc));
+  Preselect(m, RecordFieldNames(doc));
   return m;
 }
 
@@ -334,6 +370,27 @@ bool InBand(int khz, int band) {
   return khz >= low && khz <= low + 999;
 }
 
+// The district of an exchange as contest loggers send it ("599 ES", "es"):
+// its last word, in upper case.
+QString ExchangeDistrict(const QString& v) {
+  const QString trimmed = v.trimmed();
+  return trimmed.mid(trimmed.lastIndexOf(QLatin1Char(' ')) + 1).toUpper();
+}
+
+// SSB as other loggers name it: by its sideband.
+QString LogMode(const QString& v) {
+  const QString m = v.trimmed().toUpper();
+  return m == QLatin1String("USB") || m == QLatin1String("LSB") ? QStringLiteral("SSB") : m;
+}
+
+// The band of a frequency the entry line could log; 0 for none.
+int BandOfKhz(int khz) {
+  for (int band : {40, 80, 30})
+    if (InBand(khz, band))
+      return band;
+  return 0;
+}
+
 bool IsDistrict(QStringView v, const DistrictTable& districts) {
   if (v.size() != 2)
     return false;
@@ -375,14 +432,14 @@ bool Passes(int index, const QString& raw, const DistrictTable& districts) {
     return AdifDate(v).has_value();
   case kMapBezirk:
   case kMapMyBezirk:
-    return IsDistrict(v, districts);
+    return IsDistrict(ExchangeDistrict(v), districts);
   case kMapZeit:
     return AdifTime(v).has_value();
   case kMapRstGeg:
   case kMapRstErh:
     return (v.size() == 2 || v.size() == kReportLength) && AllDigits(v);
   case kMapMode: {
-    const QString m = v.toUpper();
+    const QString m = LogMode(v);
     return m == QLatin1String("SSB") || m == QLatin1String("CW");
   }
   case kMapFrequenz:
@@ -403,6 +460,8 @@ QString BadLengthText(const QString& fieldName) {
 QString NoteCutText() { return QStringLiteral("Notiz gekürzt"); }
 
 QString UnterminatedRecordText() { return QStringLiteral("Datensatz ohne <EOR>"); }
+
+QString MissingFieldText(const QString& fieldName) { return QStringLiteral("Feld %1 fehlt").arg(fieldName); }
 
 QString MappedValue(const AdifFields& fields, const AdifMapping& mapping, int index) {
   const QString name = NormaliseMappingText(mapping[size_t(index)]);
@@ -435,6 +494,24 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
         return out;
       }
 
+  // A record needs what the entry line needs: a call, a band (its own or the
+  // one of its frequency), a date, a time and a mode.
+  auto has = [&](int index) {
+    for (const AdifItem& f : fields)
+      if (f.name == names[size_t(index)] && !f.value.trimmed().isEmpty())
+        return true;
+    return false;
+  };
+  for (int index : {kMapCall, kMapBand, kMapDatum, kMapZeit, kMapMode}) {
+    if (names[size_t(index)].isEmpty() || has(index))
+      continue;
+    if (index == kMapBand && !names[kMapFrequenz].isEmpty() && has(kMapFrequenz) &&
+        BandOfKhz(AdifKhz(MappedValue(fields, mapping, kMapFrequenz).trimmed()).value_or(0)) != 0)
+      continue;
+    out.error = MissingFieldText(names[size_t(index)]);
+    return out;
+  }
+
   // Every value passed the checks: it goes into the record as it is, only
   // trimmed and, where the entry line does so, in upper case.
   QsoRecord& r = out.record;
@@ -453,7 +530,7 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
         r.Band = std::int16_t(LeadingNumber(v));
         break;
       case kMapBezirk:
-        r.District = FitDistrict(v);
+        r.District = FitDistrict(ExchangeDistrict(v));
         break;
       case kMapDatum:
         if (auto d = AdifDate(v))
@@ -474,7 +551,7 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
         break;
       case kMapMode:
         // Stored in upper case: the tallies and the dupe check read "SSB" and "CW".
-        r.Mode = v.toUpper();
+        r.Mode = LogMode(v);
         r.Mode2 = r.Mode;
         break;
       case kMapOpCall:
@@ -492,6 +569,8 @@ AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& ma
       }
     }
   }
+  if (r.Band == 0)
+    r.Band = std::int16_t(BandOfKhz(khz));
   // A frequency of 0 (or none) is the band's lower edge; any other must lie
   // in the record's band as the entry line would log it.
   if (khz != 0 && !InBand(khz, r.Band)) {

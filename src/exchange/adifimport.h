@@ -41,13 +41,14 @@ struct AdifDocument {
   AdifFields unterminated;
 };
 
-// Reads an ADIF file's bytes. Tags and field names are read without regard to
-// case. A value is taken by its declared length in bytes when what follows it
+// Reads an ADIF file's bytes. A file without "<EOH>" whose first character is
+// a tag has no header: it starts with a record. Tags and field names are read
+// without regard to case. A value is taken by its declared length in bytes when what follows it
 // is the next tag (blanks and line breaks before it allowed) or the end of the
 // file, so it may hold "<"; a value so taken must not hold an "<EOR>" of its
-// own. Otherwise, and when the length is no number, the value is the text up
-// to the next "<"; a length that was given but wrong marks the field
-// (`badLength`). A value is decoded as UTF-8 when it is valid UTF-8, else as
+// own. Otherwise the value is the text up to the next "<" and the field is
+// marked (`badLength`): a wrong length, an empty one, one that is no number or
+// beyond 64 bits. A value is decoded as UTF-8 when it is valid UTF-8, else as
 // Windows-1252. Text outside tags is ignored.
 AdifDocument ReadAdifBytes(QByteArrayView bytes);
 // The same for a text, as its Windows-1252 bytes.
@@ -90,11 +91,15 @@ QString AdifMappingLabel(int index);
 // The ADIF name chosen when the first record has it ("CALL"); empty for none.
 QString AdifPreselection(int index);
 
-// The field names of the first record, in record order.
-QStringList FirstRecordNames(const AdifDocument& doc);
-// Sets every mapping whose pre-selected name is among `names`; others keep their text.
+// The field names of every record, each once, in the order they first appear
+// (a field the first record lacks still counts).
+QStringList RecordFieldNames(const AdifDocument& doc);
+// Sets every mapping whose pre-selected name is among `names`; others keep
+// their text. Without STATE the district is the received exchange
+// (SRX_STRING, else SRX) when the file has one; without OPERATOR the operator
+// is STATION_CALLSIGN.
 void Preselect(AdifMapping& mapping, const QStringList& names);
-// The mapping as read from the first record alone.
+// The mapping as pre-selected from the fields of all records.
 AdifMapping PreselectedMapping(const AdifDocument& doc);
 
 // The first required mapping that is empty, or -1.
@@ -130,7 +135,10 @@ struct AdifConversion {
 // digits only in the reports, a frequency in the record's band); trimming and
 // upper case aside, a value the entry line would refuse or change refuses the
 // record, except a note over 250 characters, which is cut (`noteCut`). A
-// frequency of 0 (or none) becomes the lower edge of the record's own band.
+// record without call, date, time or mode, or without band and a frequency
+// that names one, is refused (MissingFieldText). A frequency of 0 (or none)
+// becomes the lower edge of the record's own band. The district may be an
+// exchange ("599 es" is ES); USB and LSB are SSB.
 AdifConversion ConvertAdifRecord(const AdifFields& fields, const AdifMapping& mapping, const DistrictTable& districts,
                                  const DateTimeSeparators& seps);
 
@@ -140,6 +148,8 @@ QString BadLengthText(const QString& fieldName);
 QString NoteCutText();
 // "Datensatz ohne <EOR>": fields after the last end of record.
 QString UnterminatedRecordText();
+// "Feld BAND fehlt": a record without a field it needs.
+QString MissingFieldText(const QString& fieldName);
 
 // The value of the field mapped to `index`, or empty.
 QString MappedValue(const AdifFields& fields, const AdifMapping& mapping, int index);

@@ -35,7 +35,7 @@ bool AdifImportFlow::loadFile() {
     p.message(refusal, Icon::Critical, Buttons::Ok);
     return false;
   }
-  const QStringList names = FirstRecordNames(doc);
+  const QStringList names = RecordFieldNames(doc);
   m_offered << names << QString();
   Preselect(mapping, names);
   m_file = path;

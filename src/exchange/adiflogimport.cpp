@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace vk {
 
 namespace {
@@ -84,6 +86,53 @@ AdifImportPlan PlanAdifImport(const AdifDocument& doc, const AdifMapping& mappin
   return plan;
 }
 
+namespace {
+
+constexpr std::int16_t kCounterLimit = std::numeric_limits<std::int16_t>::max();
+
+// Which counter of the score a record could not be counted in: the first one
+// at its limit in the order CountQso counts.
+QString FullCounter(const QsoRecord& r, const ScoreTally& tally, const DistrictTable& districts) {
+  if (r.Status == kStatusDupe)
+    return QStringLiteral("die Zahl der Dupes");
+  const QString band = BandField(r.Band);
+  const int col = BandColumn(r.Band);
+  for (const StationPrefixEntry& e : tally.StationPrefixes)
+    if (e.Prefix == r.Call.left(3) &&
+        ((r.Band == 80 && e.Count80 == kCounterLimit) || (r.Band == 30 && e.Count30 == kCounterLimit)))
+      return QStringLiteral("die Zahl der QSOs mit %1 auf %2").arg(e.Prefix, band);
+  if (const int i = districts.DistrictIndex(r.District); i != 0) {
+    const DistrictEntry& d = districts[i];
+    if (col >= 0 && d.State >= 1 && d.State <= 9 &&
+        tally.StateCounts[size_t(d.State - 1)][size_t(col)] == kCounterLimit)
+      return QStringLiteral("die Zahl der QSOs mit dem Bundesland %1 auf %2").arg(d.State).arg(band);
+    if (r.Band != 30 && d.QsoCount == kCounterLimit)
+      return QStringLiteral("die Zahl der QSOs mit dem Bezirk %1").arg(d.Code);
+    if ((r.Band == 40 && d.Count40 == kCounterLimit) || (r.Band == 80 && d.Count80 == kCounterLimit) ||
+        (r.Band == 30 && d.Count30 == kCounterLimit))
+      return QStringLiteral("die Zahl der QSOs mit dem Bezirk %1 auf %2").arg(d.Code, band);
+  }
+  if (col >= 0) {
+    const bool ssb = r.Mode.trimmed() == QLatin1String("SSB");
+    if (tally.ModeBandCounts[size_t(ssb ? kRowSsb : kRowCw)][size_t(col)] == kCounterLimit)
+      return QStringLiteral("die Zahl der %1-QSOs auf %2").arg(r.Mode.trimmed(), band);
+    for (const auto& row : tally.PeriodCounts)
+      if (row[size_t(col)] == kCounterLimit)
+        return QStringLiteral("die Zahl der %1-QSOs einer Tageshälfte auf %2").arg(r.Mode.trimmed(), band);
+  }
+  return QStringLiteral("ein Zähler der Wertung");
+}
+
+} // namespace
+
+QString ImportOverflowText(const QsoRecord& r, int number, const QString& counter) {
+  return QStringLiteral("Überlauf beim Zählen des %1. übernommenen QSOs (%2): %3 kann höchstens %4 "
+                        "betragen.\n\nEs wurde kein QSO übernommen.")
+      .arg(number)
+      .arg(r.Call.trimmed(), counter)
+      .arg(kCounterLimit);
+}
+
 bool AppendAdifRecords(const AdifImportPlan& plan, LogStore& store, ScoreTally& tally, DistrictTable& districts,
                        Prompter& prompter) {
   const ScoreTally tallyBefore = tally;
@@ -105,8 +154,16 @@ bool AppendAdifRecords(const AdifImportPlan& plan, LogStore& store, ScoreTally& 
   const bool counted = RunStep(prompter, [&] {
     tally = tallyBefore;
     districts.Entries = districtsBefore;
-    for (size_t i = size_t(firstIndex); i < store.Records.size(); ++i)
-      CountQso(store.Records[i], tally, districts);
+    for (size_t i = size_t(firstIndex); i < store.Records.size(); ++i) {
+      const QsoRecord& r = store.Records[i];
+      try {
+        CountQso(r, tally, districts);
+      } catch (const VkError& e) {
+        if (e.description() != OverflowText())
+          throw;
+        throw VkError(ImportOverflowText(r, int(i) - firstIndex + 1, FullCounter(r, tally, districts)));
+      }
+    }
   });
   if (!counted || !SaveLog(store, prompter)) {
     undo();

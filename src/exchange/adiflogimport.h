@@ -52,6 +52,9 @@ AdifImportPlan PlanAdifImport(const AdifDocument& doc, const AdifMapping& mappin
 // changed, in memory or on disk.
 bool AppendAdifRecords(const AdifImportPlan& plan, LogStore& store, ScoreTally& tally, DistrictTable& districts,
                        Prompter& prompter);
+// The error of a record that a counter of the score, at its limit, cannot take:
+// which record (counted from 1 among those taken) and which counter.
+QString ImportOverflowText(const QsoRecord& r, int number, const QString& counter);
 
 // The question before the import, the box when nothing is to be taken, and the
 // summary after it.

@@ -8,7 +8,7 @@
 
 namespace vk {
 
-void RunKeepingEventsAlive(const std::function<void()>& work) {
+void RunKeepingEventsAlive(const std::function<void()>& work, bool input) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) {
     work();
@@ -18,7 +18,7 @@ void RunKeepingEventsAlive(const std::function<void()>& work) {
   std::unique_ptr<QThread> thread(QThread::create(work));
   QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
   thread->start();
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   thread->wait();
 }
 

@@ -8,6 +8,7 @@ namespace vk {
 // On the application's main thread the event loop keeps running meanwhile,
 // without user input: windows repaint and timers tick, but no command can start.
 // Elsewhere (no application object, another thread) the work runs in place.
-void RunKeepingEventsAlive(const std::function<void()>& work);
+// With `input`, user input is taken too (a Cancel button that stops the work).
+void RunKeepingEventsAlive(const std::function<void()>& work, bool input = false);
 
 } // namespace vk

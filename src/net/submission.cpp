@@ -170,8 +170,9 @@ SubmitOutcome LogSubmission::SubmitLog(const QString& logPath, const std::vector
   const QString file = SubmissionCabrilloPath(logPath);
   // A log named like its Cabrillo file ("t.log") would be deleted and
   // overwritten by it.
-  if (IsSameFile(file, logPath) || ProtectedLogAt(file)) {
-    const QString text = CannotWriteText(file, IsOpenLogReason());
+  const std::optional<QString> isLog = IsSameFile(file, logPath) ? IsOpenLogReason() : LogTargetReason(file);
+  if (isLog) {
+    const QString text = CannotWriteText(file, *isLog);
     p.message(text, Icon::Critical, Buttons::Ok);
     return {SubmitResult::WriteFailed, text};
   }

@@ -39,6 +39,11 @@ size_t WriteLimited(char* data, size_t size, size_t count, void* user) {
   return size_t(n);
 }
 
+int StopWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+  return cancel->load() ? 1 : 0;
+}
+
 } // namespace
 
 bool DownloadUpdateFile(const QString& url, const QString& path, const DownloadLimits& limits) {
@@ -79,8 +84,13 @@ bool DownloadUpdateFile(const QString& url, const QString& path, const DownloadL
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteLimited);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  if (limits.cancel) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, StopWhenCancelled);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(limits.cancel));
+  }
   CURLcode rc = CURLE_OK;
-  RunKeepingEventsAlive([&] { rc = curl_easy_perform(c); });
+  RunKeepingEventsAlive([&] { rc = curl_easy_perform(c); }, limits.cancel != nullptr);
   if (rc != CURLE_OK) {
     file.cancelWriting();
     return false;

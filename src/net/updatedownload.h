@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace vk {
@@ -16,6 +17,9 @@ struct DownloadLimits {
   qint64 maxBytes = 0; // 0: no size limit
   HttpTimeouts timeouts{std::chrono::milliseconds(10000), std::chrono::milliseconds(600000)};
   int stallSeconds = 30;
+  // When given: the download stops as soon as it is set (a Cancel button,
+  // which then takes clicks while the download runs).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Fetches a URL into a file like DownloadFile (no cached copy, an HTTP error

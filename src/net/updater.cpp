@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vk {
@@ -128,11 +129,23 @@ bool Updater::isProgramBuild(const QString& file) const {
   return file.toUpper() == (m_s.folders.programName + QStringLiteral(".BIN")).toUpper();
 }
 
+DownloadLimits Updater::limits(qint64 maxBytes) const {
+  DownloadLimits l = LimitedTo(maxBytes);
+  if (m_deadline) {
+    using namespace std::chrono;
+    const auto left = std::max(milliseconds(1), duration_cast<milliseconds>(*m_deadline - steady_clock::now()));
+    l.timeouts.total = std::min(l.timeouts.total, left);
+    l.timeouts.connect = std::min(l.timeouts.connect, left);
+    l.cancel = m_cancelled.get();
+  }
+  return l;
+}
+
 bool Updater::signedByAuthor(const QString& file, const QString& downloaded) const {
   const QString signature = tmp(UpdateSignatureName(file));
   QFile::remove(signature);
   const bool valid = m_net.download(UpdateBaseUrl(m_server) + UpdateSignatureName(file), signature,
-                                    LimitedTo(kUpdateSignatureMaxBytes)) &&
+                                    limits(kUpdateSignatureMaxBytes)) &&
                      VerifyUpdateFile(downloaded, signature, publicKey);
   QFile::remove(signature);
   return valid;
@@ -140,6 +153,21 @@ bool Updater::signedByAuthor(const QString& file, const QString& downloaded) con
 
 Updater::CheckResult Updater::check() {
   const NetworkCommandScope running;
+  // The start-up limit covers this check only, not an installation after it.
+  struct Deadline {
+    std::optional<std::chrono::steady_clock::time_point>& at;
+    ~Deadline() { at.reset(); }
+  } deadline{m_deadline};
+  if (m_splash)
+    m_deadline = std::chrono::steady_clock::now() + startUpLimit;
+  *m_cancelled = false;
+  // Cancelled on the splash: nothing to say, the program starts.
+  auto cancelled = [&] {
+    if (!*m_cancelled)
+      return false;
+    banner({});
+    return true;
+  };
   Prompter& p = *m_s.prompter;
   if (!m_splash)
     banner(UpdateBannerPing());
@@ -161,7 +189,9 @@ Updater::CheckResult Updater::check() {
       banner(UpdateBannerSearch());
     const QString listPath = tmp(UpdateListFileName());
     QFile::remove(listPath);
-    if (!m_net.download(UpdateListUrl(m_server), listPath, LimitedTo(kUpdateListMaxBytes))) {
+    if (!m_net.download(UpdateListUrl(m_server), listPath, limits(kUpdateListMaxBytes))) {
+      if (cancelled())
+        return CheckResult::Close;
       banner({});
       if (m_hooks.showList)
         m_hooks.showList();
@@ -172,10 +202,12 @@ Updater::CheckResult Updater::check() {
     // offer an old signed build as new, or one signed file under another's name.
     if (!signedByAuthor(UpdateListFileName(), listPath)) {
       QFile::remove(listPath);
+      if (cancelled())
+        return CheckResult::Close;
       banner({});
       if (m_hooks.showList)
         m_hooks.showList();
-      p.message(UpdateBadSignatureText(UpdateListFileName()), Icon::Critical, Buttons::Ok);
+      p.message(UpdateListBadSignatureText(UpdateListFileName()), Icon::Critical, Buttons::Ok);
       return CheckResult::Failed;
     }
     const bool read = RunStep(p, [&] {

@@ -9,7 +9,11 @@
 #include <QChar>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace vk {
@@ -96,8 +100,16 @@ public:
   QByteArray publicKey = BuiltInUpdatePublicKey();
   // Writes and starts the replacement script; tests may replace it.
   std::function<bool(const ReplacementScript&)> replaceProgram;
+  // At start-up (splash) the list and its signature get this long together:
+  // a slow server must not hold the program's start.
+  std::chrono::milliseconds startUpLimit{30000};
+  // The splash's Cancel: the check at start-up stops and the program starts.
+  void cancel() { *m_cancelled = true; }
 
 private:
+  // The limits of a download of at most maxBytes, within the start-up limit
+  // while a check at start-up runs.
+  DownloadLimits limits(qint64 maxBytes) const;
   void banner(const QString& text);
   QString tmp(const QString& file) const { return m_s.folders.tmpFolder + file; }
   bool isProgramBuild(const QString& file) const;
@@ -106,6 +118,9 @@ private:
 
   Session& m_s;
   bool m_splash;
+  std::optional<std::chrono::steady_clock::time_point> m_deadline;
+  // Read by the download's thread; held apart so the updater stays movable.
+  std::unique_ptr<std::atomic<bool>> m_cancelled = std::make_unique<std::atomic<bool>>(false);
   UpdateNet m_net;
   Hooks m_hooks;
   QString m_server;

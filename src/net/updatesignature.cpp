@@ -56,6 +56,12 @@ bool VerifyUpdateFile(const QString& path, const QString& signaturePath, const Q
   return ok && VerifyUpdateSignature(data, signature, publicKey);
 }
 
+QString UpdateListBadSignatureText(const QString& file) {
+  return QStringLiteral("Die Liste der Updates ") + file +
+         QStringLiteral(" ist nicht gültig signiert (die Signatur fehlt oder passt nicht zur Liste). Es wird "
+                        "nichts angeboten und nichts installiert.");
+}
+
 QString UpdateBadSignatureText(const QString& file) {
   return QStringLiteral("Die Datei ") + file +
          QStringLiteral(" ist nicht gültig signiert (die Signatur fehlt oder passt nicht zur Datei) und wird nicht "

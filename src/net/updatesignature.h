@@ -30,5 +30,7 @@ bool VerifyUpdateFile(const QString& path, const QString& signaturePath, const Q
 
 // The message for a downloaded file whose signature is missing or wrong.
 QString UpdateBadSignatureText(const QString& file);
+// The same for the list of updates, which is checked before anything is offered.
+QString UpdateListBadSignatureText(const QString& file);
 
 } // namespace vk

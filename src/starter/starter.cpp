@@ -72,7 +72,7 @@ bool Named(const QStringList& wanted, const QString& name) {
 } // namespace
 
 int ExtractFromCabinet(const QString& archivePath, const QString& folder, const QString& line,
-                       const QStringList& keepIfPresent) {
+                       const QStringList& keepIfPresent, QStringList* writtenNames) {
   const QStringList wanted = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
   if (wanted.isEmpty())
     return 0;
@@ -114,8 +114,11 @@ int ExtractFromCabinet(const QString& archivePath, const QString& folder, const 
         break;
       }
     }
-    if (archive_write_finish_entry(out.get()) == ARCHIVE_OK && r == ARCHIVE_EOF)
+    if (archive_write_finish_entry(out.get()) == ARCHIVE_OK && r == ARCHIVE_EOF) {
       ++written;
+      if (writtenNames)
+        *writtenNames << name;
+    }
   }
   return written;
 }
@@ -176,6 +179,7 @@ int RunStarter(const StarterPaths& paths, Prompter& prompter,
     ++passes;
     upgrade = false;
     const QStringList keep = FilesToKeep(settings, packageVersion);
+    QStringList written;
     const bool extracted = RunStep(prompter, [&] {
       if (!QFileInfo::exists(paths.BenutzerPath) && !QDir().mkpath(paths.BenutzerPath))
         throw VkError(QStringLiteral("Der Ordner ") + paths.BenutzerPath +
@@ -189,7 +193,7 @@ int RunStarter(const StarterPaths& paths, Prompter& prompter,
       for (QByteArray l : bytes.split('\n')) {
         if (l.endsWith('\r'))
           l.chop(1);
-        ExtractFromCabinet(paths.archive(), paths.BenutzerPath, QString::fromLocal8Bit(l), keep);
+        ExtractFromCabinet(paths.archive(), paths.BenutzerPath, QString::fromLocal8Bit(l), keep, &written);
       }
       // A cabinet keeps no execute permission.
       if (QFileInfo::exists(paths.mainProgram()))
@@ -198,6 +202,15 @@ int RunStarter(const StarterPaths& paths, Prompter& prompter,
     });
     if (!extracted)
       return 1;
+    // The data files are the package's now: an update list offers only newer
+    // ones (without a version, last year's district file would count as new).
+    for (const QString& name : written) {
+      const QString file = QFileInfo(name).fileName();
+      if (file.compare(QFileInfo(paths.mainProgram()).fileName(), Qt::CaseInsensitive) == 0 ||
+          file.endsWith(QStringLiteral(".INI"), Qt::CaseInsensitive))
+        continue;
+      settings.WriteText(file.toUpper(), kVersionKey, VersionDigits(packageVersion));
+    }
     if (QFileInfo(paths.mainProgram()).isFile())
       settings.WriteText(kStarterSection, kVersionKey, VersionDigits(packageVersion));
   }

@@ -33,9 +33,10 @@ QString StarterFailedText();
 // compared without regard to case) into `folder`. Entries that would land
 // outside the folder (absolute paths, "..", links) are refused. Files named in
 // `keepIfPresent` (the settings file, data files updated beyond the package)
-// are kept when they exist. Returns the number of files written.
+// are kept when they exist. Returns the number of files written; their names
+// are added to `written` when given.
 int ExtractFromCabinet(const QString& archive, const QString& folder, const QString& line,
-                       const QStringList& keepIfPresent = {});
+                       const QStringList& keepIfPresent = {}, QStringList* written = nullptr);
 
 // The version of the program copy in the per-user folder: the newer of what
 // the program recorded when it last ran ("VELKAKDRZ.EXE" "Version") and what
@@ -50,8 +51,10 @@ QStringList FilesToKeep(const SettingsFile& settings, int packageVersion);
 // The starter's work: makes sure the main program is in the per-user folder
 // (extracting the archive, up to four passes) and is not older than the
 // package (`packageVersion`: the starter and its archive are built together),
-// records the folders in the settings file and starts the program. Returns the
-// exit code (0: started).
+// records the folders in the settings file and starts the program. Every data
+// file it extracts is recorded with the package's version (section: its name
+// in upper case, key "Version"), so an update offers only a newer one. Returns
+// the exit code (0: started).
 int RunStarter(const StarterPaths& paths, Prompter& prompter,
                const std::function<bool(const QString& program, const QString& folder)>& startProgram,
                int packageVersion = ProgramVersionNumber());

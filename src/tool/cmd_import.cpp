@@ -36,6 +36,10 @@ int Import(const QStringList& argv, ToolContext& ctx) {
   if (!t.open(logPath, a->districts(), ctx))
     return ctx.loadFailure;
   LogStore& store = t.session.store;
+  if (QFileInfo(adifPath).isDir()) {
+    PrintErr(QStringLiteral("%1 ist ein Ordner, keine ADIF-Datei.").arg(adifPath));
+    return kExitUsage;
+  }
   if (!QFileInfo(adifPath).isFile()) {
     PrintErr(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(adifPath));
     return kExitUsage;

@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
   }
   if (!command && argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
     return Help();
+  if (!command && argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    return Version();
+  if (!command && argc >= 2)
+    return Usage(QStringLiteral("Unbekannter Befehl: %1. ").arg(QString::fromLocal8Bit(argv[1])));
   if (!command || !command->run)
     return Usage();
   ToolContext ctx;

@@ -4,9 +4,11 @@
 #include "core/logfile.h"
 #include "core/vkerror.h"
 #include "logmgmt/backup.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -58,11 +60,11 @@ std::optional<ToolArgs> ParseToolArgs(const QStringList& argv, const QSet<QStrin
 
 void PrintErr(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
-int Usage() {
+int Usage(const QString& before) {
   QStringList usages;
   for (const ToolCommand& c : ToolCommands())
     usages << QString::fromUtf8(c.usage);
-  PrintErr(QStringLiteral("Aufruf: vkdrz ") + usages.join(QStringLiteral(" | ")));
+  PrintErr(before + QStringLiteral("Aufruf: vkdrz ") + usages.join(QStringLiteral(" | ")));
   return kExitUsage;
 }
 
@@ -74,6 +76,11 @@ int Help() {
                          "Schreibfehler.\nMehr in man vkdrz.\n");
   const QByteArray bytes = text.toUtf8();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : kExitUsage;
+}
+
+int Version() {
+  std::printf("vkdrz %d.%d.%d\n", kVersionMajor, kVersionMinor, kVersionRevision);
   return std::fflush(stdout) == 0 ? kExitOk : kExitUsage;
 }
 
@@ -92,9 +99,17 @@ QString DistrictFile(const QString& given) {
     return folders.districtFile();
   // Run from the build folder: the source tree's file. Installed, before the
   // program's first start: the data folder's, which is not there yet (the
-  // message then says how to get it).
-  const QString source = QStringLiteral(VK_SOURCE_DATA_DIR "/bez_koord.txt");
-  return QFileInfo::exists(source) ? source : folders.districtFile();
+  // message then says how to get it), never the build machine's.
+  const QString source = SourceDataFile(QStringLiteral("bez_koord.txt"));
+  return !source.isEmpty() && QFileInfo::exists(source) ? source : folders.districtFile();
+}
+
+QString SourceDataFile(const QString& name) {
+  const QString build = QDir::cleanPath(QStringLiteral(VK_BUILD_DIR)) + QLatin1Char('/');
+  const QString self = QDir::cleanPath(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+  if (!self.startsWith(build))
+    return {};
+  return QStringLiteral(VK_SOURCE_DATA_DIR "/") + name;
 }
 
 bool WriteOut(const QString& output, const QByteArray& bytes) {
@@ -187,8 +202,12 @@ bool LockForChange(const QString& path, ToolContext& ctx) {
   if (!QFileInfo(path).isFile())
     return true; // loading says what is wrong with the path
   auto lock = std::make_unique<LogLock>(path);
-  if (lock->tryLock() == LogLock::Result::HeldByOther) {
-    PrintErr(LogLockedChangeText(path, lock->holder()));
+  const LogLock::Result locked = lock->tryLock();
+  if (locked == LogLock::Result::HeldByOther || locked == LogLock::Result::HardLinked) {
+    PrintErr(locked == LogLock::Result::HardLinked ? HardLinkedText(path)
+                                                         .replace(QStringLiteral("\n\n"), QStringLiteral(" "))
+                                                         .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                                   : LogLockedChangeText(path, lock->holder()));
     ctx.loadFailure = kExitRefused;
     return false;
   }

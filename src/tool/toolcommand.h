@@ -85,15 +85,23 @@ struct ToolRegistration {
   static const ::vk::tool::ToolRegistration VK_TOOL_CONCAT(vkToolRegistration_, __LINE__){name, usage, fn, true}
 // clang-format on
 
-// Prints the usage of every command on stderr and returns kExitUsage.
-int Usage();
+// Prints the usage of every command on stderr and returns kExitUsage; `before`
+// starts the line (what was wrong).
+int Usage(const QString& before = {});
 // "vkdrz --help": the usage of every command, one a line, on stdout; kExitOk.
 int Help();
+// "vkdrz --version": "vkdrz 1.1.0", the version of the program it belongs to.
+int Version();
 // One line on stderr (UTF-8).
 void PrintErr(const QString& text);
 
-// The district file: `given`, else the data folder's, else the shipped one.
+// The district file: `given`, else the data folder's, else (run from the
+// build folder) the source tree's.
 QString DistrictFile(const QString& given);
+// A file shipped with the program as the source tree holds it, when vkdrz runs
+// from its build folder; empty for an installed vkdrz (its files are in the data
+// folder once the program has started there).
+QString SourceDataFile(const QString& name);
 // The folders of this installation as the program resolves them, with the
 // program's settings file ("VelkaKDRZ.INI"), not one named after vkdrz.
 DataFolder ToolFolders();

@@ -7,6 +7,7 @@
 #include "core/vkerror.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/smalldisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +146,25 @@ TEST_F(FileWriteTest, ASaveWritesNothingWhenSomebodyElseChangedTheLog) {
          f.write("OE9ZZZ¶80¶AA¶01.05.2026¶05:30:00¶599¶599¶0¶CW¶CW¶0¶OE0AAA¶¶0¶3500¶0¶¶¶¶\r\n");
        },
        false},
+      {"other bytes, same size, written in place with the old time set back",
+       [](const QString& p, const QByteArray& b) {
+         struct stat before {};
+         ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &before), 0);
+         QByteArray c = b;
+         c[c.size() - 5] = 'X';
+         {
+           QFile f(p);
+           ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+           f.write(c);
+         }
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), times, 0), 0);
+         struct stat after {};
+         ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &after), 0);
+         ASSERT_EQ(after.st_ino, before.st_ino);
+         ASSERT_EQ(after.st_size, before.st_size);
+       },
+       false},
       {"the same bytes again (touched)",
        [](const QString& p, const QByteArray& b) {
          QThread::msleep(5);
@@ -247,4 +268,146 @@ TEST_F(FileWriteTest, OneHolderLocksALogAtATime) {
   LogLock elsewhere(other);
   EXPECT_EQ(elsewhere.tryLock(), LogLock::Result::HeldByOther);
   EXPECT_EQ(elsewhere.holder(), QStringLiteral("VelkaKDRZ (Prozess 4711 auf Rechner funkpc-keller)"));
+}
+
+TEST_F(FileWriteTest, NoOutputReplacesALogHeldByAnyProgramOrAnyLogFile) {
+  // A log another program holds: its lock file beside it is all this process sees.
+  const QString held = dir.write(QStringLiteral("held.VKDRZ"), "das Log");
+  dir.write(QStringLiteral("held.VKDRZ.lock"), "4711\nVelkaKDRZ\nfunkpc\n");
+  ASSERT_EQ(::symlink(QFile::encodeName(held).constData(), QFile::encodeName(dir.path("held.log")).constData()), 0);
+  // A log nobody has open, under any name.
+  const QString closed = openLog(QStringLiteral("closed.txt")).FilePath;
+  const QString export_ = dir.write(QStringLiteral("export.adi"), "alt");
+  const struct {
+    QString target;
+    std::optional<QString> reason;
+  } cases[] = {
+      {held, IsOpenLogReason()}, {dir.path(QStringLiteral("held.log")), IsOpenLogReason()}, {closed, IsLogFileReason()},
+      {export_, std::nullopt},   {dir.path(QStringLiteral("neu.adi")), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.toStdString());
+    const QByteArray before = QFileInfo::exists(c.target) ? ReadBytes(c.target) : QByteArray();
+    EXPECT_EQ(LogTargetReason(c.target), c.reason);
+    EXPECT_EQ(WriteFileAtomically(c.target, "Export"), c.reason);
+    EXPECT_EQ(ReadBytes(c.target), c.reason ? before : QByteArray("Export"));
+  }
+  // The save dialogs say why.
+  EXPECT_EQ(TargetIsLogText(held, IsOpenLogReason()), TargetIsOpenLogText(held));
+  EXPECT_TRUE(TargetIsLogText(closed, IsLogFileReason()).contains(QStringLiteral("ist eine Logdatei")));
+}
+
+TEST_F(FileWriteTest, AnOutputsOwnLeftoversGoOnceNobodyWritesThem) {
+  const QString out = dir.write(QStringLiteral("log.pdf"), "alt");
+  const QString old = dir.write(TempFileStem(QStringLiteral("log.pdf")) + QStringLiteral("Ab12Cd"), "tot");
+  const QString young = dir.write(TempFileStem(QStringLiteral("log.pdf")) + QStringLiteral("Xy34Zw"), "schreibt");
+  const QString others = dir.write(QStringLiteral("log.pdf.Kopie"), "mein");
+  const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-2 * kLeftoverAgeSeconds);
+  QFile f(old);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+  f.close();
+  ASSERT_EQ(WriteFileAtomically(out, "neu"), std::nullopt);
+  EXPECT_FALSE(QFileInfo::exists(old));
+  EXPECT_TRUE(QFileInfo::exists(young));
+  EXPECT_TRUE(QFileInfo::exists(others));
+}
+
+TEST_F(FileWriteTest, TheLockIsOnTheFileNotOnTheNameItWasGiven) {
+  const QString log = dir.write(QStringLiteral("t.VKDRZ"), "das Log");
+  QDir().mkpath(dir.path(QStringLiteral("elsewhere")));
+  const QString link = dir.path(QStringLiteral("elsewhere/link.VKDRZ"));
+  ASSERT_EQ(::symlink(QFile::encodeName(log).constData(), QFile::encodeName(link).constData()), 0);
+  EXPECT_EQ(LockFilePath(link), LockFilePath(log));
+  EXPECT_EQ(LockFilePath(log), QFileInfo(log).canonicalFilePath() + QStringLiteral(".lock"));
+  {
+    LogLock viaLink(link);
+    ASSERT_EQ(viaLink.tryLock(), LogLock::Result::Locked);
+    LogLock direct(log);
+    EXPECT_EQ(direct.tryLock(), LogLock::Result::HeldByOther);
+    EXPECT_TRUE(LogLockedChangeText(log, direct.holder()).contains(LockFilePath(log)));
+    EXPECT_TRUE(LogLockedOpenText(link, direct.holder()).contains(LockFilePath(log)));
+  }
+  // A second name of the same file: neither name is locked, and the program
+  // is not asked to open it.
+  const QString hard = dir.path(QStringLiteral("elsewhere/hard.VKDRZ"));
+  ASSERT_EQ(::link(QFile::encodeName(log).constData(), QFile::encodeName(hard).constData()), 0);
+  for (const QString& name : {log, hard, link}) {
+    SCOPED_TRACE(name.toStdString());
+    LogLock lock(name);
+    EXPECT_EQ(lock.tryLock(), LogLock::Result::HardLinked);
+    EXPECT_FALSE(lock.isHeld());
+  }
+  prompter.expect(HardLinkedText(hard), Answer::Ok, Icon::Warning);
+  EXPECT_EQ(LockLogForOpening(nullptr, hard, prompter), nullptr);
+  prompter.verify();
+  EXPECT_FALSE(QFileInfo::exists(LockFilePath(log)));
+}
+
+TEST_F(FileWriteTest, ALockWithoutAReadableHolderIsStaleOnceItIsOld) {
+  const QString log = dir.write(QStringLiteral("t.VKDRZ"), "das Log");
+  const QString lockFile = LockFilePath(log);
+  const struct {
+    const char* what;
+    QByteArray content;
+  } cases[] = {{"empty", ""}, {"no process", "\n\n\n"}, {"garbage", "kein Prozess\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write(QFileInfo(lockFile).fileName(), c.content);
+    // Just made: its holder may be writing its lines.
+    {
+      LogLock young(log);
+      EXPECT_EQ(young.tryLock(), LogLock::Result::HeldByOther);
+    }
+    QFile f(lockFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-kUnreadableLockStaleSeconds - 5),
+                              QFileDevice::FileModificationTime));
+    f.close();
+    LogLock next(log);
+    EXPECT_EQ(next.tryLock(), LogLock::Result::Locked);
+    qint64 pid = 0;
+    QString host, app;
+    QLockFile reread(lockFile);
+    ASSERT_TRUE(reread.getLockInfo(&pid, &host, &app));
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+  }
+}
+
+TEST_F(FileWriteTest, ALogWhoseNameLeavesNoRoomForItsLockFileIsLockedAllTheSame) {
+  const QString name = QString(250, QLatin1Char('x')) + QStringLiteral(".VKDRZ");
+  const QString log = dir.write(name.left(255), "das Log");
+  const QString lockFile = LockFilePath(log);
+  EXPECT_LE(QFile::encodeName(QFileInfo(lockFile).fileName()).size() + 14, 255);
+  EXPECT_NE(lockFile, LockFilePath(dir.path(QString(251, QLatin1Char('x')))));
+  LogLock first(log);
+  ASSERT_EQ(first.tryLock(), LogLock::Result::Locked);
+  EXPECT_TRUE(QFileInfo::exists(lockFile));
+  LogLock second(log);
+  EXPECT_EQ(second.tryLock(), LogLock::Result::HeldByOther);
+}
+
+TEST_F(FileWriteTest, ALogOnAReadOnlyMediumIsSaidToBeSoAtOpenAndAtEverySave) {
+  SmallDisk disk(1 << 20);
+  if (!disk.mounted())
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  LogStore log;
+  log.Header = Header();
+  log.Records.push_back(Qso(QStringLiteral("OE1AAA"), 80, QStringLiteral("AA"), QStringLiteral("05:10:00")));
+  const QString path = disk.path(QStringLiteral("t.VKDRZ"));
+  SaveFileAtomically(path, ToCp1252(BuildLogText(log, true, 2026)));
+  ASSERT_TRUE(disk.makeReadOnly());
+  LogStore store;
+  ASSERT_EQ(ReadLogFile(store, path, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+  prompter.expect(ReadOnlyMediumText(path), Answer::Ok, Icon::Warning);
+  const std::shared_ptr<LogLock> lock = LockLogForOpening(nullptr, path, prompter);
+  prompter.verify();
+  ASSERT_NE(lock, nullptr);
+  EXPECT_FALSE(lock->isLocked());
+  EXPECT_EQ(WriteFileAtomically(disk.path(QStringLiteral("x.adi")), "x"),
+            QStringLiteral("Der Datenträger ist schreibgeschützt"));
+  store.Append(Qso(QStringLiteral("OE2BBB"), 40, QStringLiteral("AA"), QStringLiteral("05:20:00")), u"OE2BBB");
+  prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Der Datenträger ist schreibgeschützt"));
+  EXPECT_FALSE(SaveLog(store, prompter));
+  prompter.verify();
 }

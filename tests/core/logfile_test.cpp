@@ -28,7 +28,7 @@ QString HeaderText(const QList<std::pair<QString, QString>>& overrides = {}, boo
     for (auto& t : tags)
       if (t.first == tag)
         t.second = value;
-  QString text = QStringLiteral("VelkaKDRZ v1.0.0 Logdatei, © 2026 by QZ9VLK\r\n");
+  QString text = CreatorLine(2026) + QStringLiteral("\r\n");
   for (const auto& [tag, value] : tags)
     if (value != QLatin1String("<omit>"))
       text += tag + QString::number(value.size()) + ']' + value + "\r\n";

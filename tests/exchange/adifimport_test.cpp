@@ -26,7 +26,7 @@ using Pairs = std::vector<std::pair<QString, QString>>;
 QString Rec(const Pairs& fields) {
   QString s;
   for (const auto& [name, value] : fields)
-    s += AdifField(name, value);
+    s += name.isEmpty() ? value : AdifField(name, value);
   return s + QStringLiteral("<EOR>\r\n");
 }
 
@@ -45,6 +45,18 @@ Pairs Full(const QString& call, const QString& band = QStringLiteral("80M"),
   return {{"QSO_DATE", "20260501"}, {"TIME_ON", time},      {"CALL", call},   {"RST_SENT", "599"},
           {"RST_RCVD", "579"},      {"STATE", state},       {"FREQ", freq},   {"MODE", mode},
           {"BAND", band},           {"OPERATOR", "OE0AAA"}, {"QSL_SENT", "Y"}};
+}
+
+Pairs Without(Pairs p, const QString& name) {
+  std::erase_if(p, [&](const auto& f) { return f.first == name; });
+  return p;
+}
+
+// A raw tag written as it stands (its declared length may be wrong); Rec
+// writes a field with an empty name as its value alone.
+Pairs Plus(Pairs p, const QString& raw) {
+  p.push_back({QString(), raw});
+  return p;
 }
 
 Pairs With(Pairs p, const QString& name, const QString& value) {
@@ -98,9 +110,16 @@ TEST(AdifReader, ReadsValuesByDeclaredLengthAndTagsInAnyCase) {
       {"a length beyond the end takes the text up to the next tag and is marked",
        QStringLiteral("<EOH>\n<CALL:99>OE1<EOR>"),
        {{"CALL", "OE1", true}}},
-      {"a length that is no number takes the text up to the next tag",
+      {"a length that is no number takes the text up to the next tag and is marked",
        QStringLiteral("<EOH>\n<CALL:x>OE1ABC<EOR>"),
-       {{"CALL", "OE1ABC"}}},
+       {{"CALL", "OE1ABC", true}}},
+      {"an empty length is marked", QStringLiteral("<EOH>\n<NOTES:>x<EOR>"), {{"NOTES", "x", true}}},
+      {"a length beyond 64 bits is marked",
+       QStringLiteral("<EOH>\n<NOTES:18446744073709551617>x<EOR>"),
+       {{"NOTES", "x", true}}},
+      {"no header: the file starts with its first record",
+       QStringLiteral("\r\n<CALL:6>OE1ABC<BAND:3>80m<EOR>\n<CALL:4>OE1B<EOR>\n"),
+       {{"CALL", "OE1ABC"}, {"BAND", "80m"}}},
       {"a stray < before a tag", QStringLiteral("<EOH>\n a < b <CALL:4>OE1A<EOR>"), {{"CALL", "OE1A"}}},
   };
   for (const auto& c : cases) {
@@ -110,7 +129,7 @@ TEST(AdifReader, ReadsValuesByDeclaredLengthAndTagsInAnyCase) {
       EXPECT_TRUE(d.records.empty()) << c.what;
       continue;
     }
-    ASSERT_EQ(d.records.size(), 1u) << c.what;
+    ASSERT_GE(d.records.size(), 1u) << c.what;
     EXPECT_EQ(d.records[0], c.first) << c.what;
   }
 }
@@ -131,8 +150,9 @@ TEST(AdifReader, OurOwnExportReadsAsWritten) {
   EXPECT_EQ(d.records[1][2], (AdifItem{"CALL", "OEXAB"}));
   EXPECT_EQ(d.records[1].back(), (AdifItem{"NOTES", "Staatsfunk"}));
   EXPECT_EQ(d.records[7].back(), (AdifItem{"OPERATOR", ""}));
-  EXPECT_EQ(FirstRecordNames(d).join(','),
-            "QSO_DATE,TIME_ON,CALL,RST_SENT,RST_RCVD,MY_STATE,STATE,FREQ,MODE,QSL_SENT,BAND,OPERATOR");
+  EXPECT_EQ(RecordFieldNames(d).join(','),
+            "QSO_DATE,TIME_ON,CALL,RST_SENT,RST_RCVD,MY_STATE,STATE,FREQ,MODE,QSL_SENT,BAND,OPERATOR,NOTES,"
+            "STATION_CALLSIGN");
 }
 
 TEST(AdifReader, RefusesFilesWithoutLineBreaksHeaderOrRecords) {
@@ -144,8 +164,11 @@ TEST(AdifReader, RefusesFilesWithoutLineBreaksHeaderOrRecords) {
   } cases[] = {
       {QStringLiteral("<EOH><CALL:4>OE1A<EOR>"), true,
        QStringLiteral("Datei kann nicht importiert werden.\n\nIn der Datei sind keine Zeilenumbrüche.")},
-      {QStringLiteral("<CALL:4>OE1A<EOR>\r\n"), true, noAdif},
-      {QStringLiteral("<CALL:4>OE1A<EOR>\r\n"), false, noAdif},
+      // Text before the first tag needs a header; a file that starts with a
+      // tag starts with its first record.
+      {QStringLiteral("Logbuch\r\n<CALL:4>OE1A<EOR>\r\n"), true, noAdif},
+      {QStringLiteral("Logbuch\r\n<CALL:4>OE1A<EOR>\r\n"), false, noAdif},
+      {QStringLiteral("<CALL:4>OE1A<EOR>\r\n"), true, QString()},
       {QStringLiteral("<EOH>\r\n<CALL:4>OE1A"), true, noAdif},
       // The import itself needs the header only; the record without "<EOR>" is none.
       {QStringLiteral("<EOH>\r\n<CALL:4>OE1A"), false, QString()},
@@ -157,17 +180,40 @@ TEST(AdifReader, RefusesFilesWithoutLineBreaksHeaderOrRecords) {
 
 // --- mapping and templates ----------------------------------------------------------
 
-TEST(AdifMapping, PreselectsFromTheFirstRecordAndNamesTheFirstMissingField) {
-  const AdifDocument d = ReadAdif(Doc({Rec({{"call", "OE1ABC"}, {"BAND", "80m"}, {"NOTES", "x"}}), Rec(Full("OE1X"))}));
+TEST(AdifMapping, PreselectsFromEveryRecordAndNamesTheFirstMissingField) {
+  // The first record has no note and no QSL flag; later ones have.
+  const AdifDocument d = ReadAdif(Doc(
+      {Rec({{"call", "OE1ABC"}, {"BAND", "80m"}}), Rec({{"NOTES", "x"}}), Rec({{"QSL_SENT", "Y"}, {"CALL", "OE1B"}})}));
+  EXPECT_EQ(RecordFieldNames(d), QStringList({"CALL", "BAND", "NOTES", "QSL_SENT"}));
   AdifMapping m;
   m[kMapDupe] = QStringLiteral("KEPT");
-  Preselect(m, FirstRecordNames(d));
+  Preselect(m, RecordFieldNames(d));
   EXPECT_EQ(m[kMapCall], "CALL");
   EXPECT_EQ(m[kMapBand], "BAND");
   EXPECT_EQ(m[kMapNotiz], "NOTES");
+  EXPECT_EQ(m[kMapQsl], "QSL_SENT");
   EXPECT_EQ(m[kMapBezirk], "");
   EXPECT_EQ(m[kMapDupe], "KEPT");
   EXPECT_EQ(MissingMapping(m), kMapBezirk);
+
+  // Without STATE the district is the received exchange.
+  const struct {
+    QStringList names;
+    const char* district;
+  } exchanges[] = {{{"STATE", "SRX_STRING", "SRX"}, "STATE"},
+                   {{"SRX", "SRX_STRING"}, "SRX_STRING"},
+                   {{"SRX"}, "SRX"},
+                   {{"CALL"}, ""}};
+  AdifMapping station;
+  Preselect(station, {"CALL", "STATION_CALLSIGN"});
+  EXPECT_EQ(station[kMapOpCall], "STATION_CALLSIGN");
+  Preselect(station, {"OPERATOR", "STATION_CALLSIGN"});
+  EXPECT_EQ(station[kMapOpCall], "OPERATOR");
+  for (const auto& c : exchanges) {
+    AdifMapping e;
+    Preselect(e, c.names);
+    EXPECT_EQ(e[kMapBezirk], QString::fromUtf8(c.district)) << c.names.join(',').toStdString();
+  }
   EXPECT_EQ(MissingMappingText(kMapBezirk), "Weise das ADIF-Feld für Bezirk: zu.");
   EXPECT_EQ(MissingMapping(Standard()), -1);
 }
@@ -231,11 +277,21 @@ TEST(AdifConvert, EachCheckFailsWithItsText) {
        "MyBezirk ungürlig"},
       // The first failing field in record order decides: the date comes first.
       {With(With(ok, "QSO_DATE", "x"), "CALL", "O"), "Datum ungürlig"},
+      // A field the record needs is missing (or empty).
+      {Without(Without(ok, "BAND"), "FREQ"), "Feld BAND fehlt"},
+      {Without(With(ok, "FREQ", "14.025"), "BAND"), "Feld BAND fehlt"},
+      {Without(ok, "CALL"), "Feld CALL fehlt"},
+      {Without(ok, "QSO_DATE"), "Feld QSO_DATE fehlt"},
+      {Without(ok, "TIME_ON"), "Feld TIME_ON fehlt"},
+      // A wrong declared length, of any field.
+      {Plus(ok, "<NOTES:abc>Gruß"), "Feldlänge von NOTES passt nicht zum Wert"},
+      {Plus(ok, "<APP_X_INFO:>Text"), "Feldlänge von APP_X_INFO passt nicht zum Wert"},
   };
   for (const auto& c : cases) {
     const AdifConversion r = ConvertAdifRecord(ReadAdif(Doc({Rec(c.fields)})).records.at(0), m, districts, {});
     EXPECT_FALSE(r.ok) << c.error;
     EXPECT_EQ(r.error, QString::fromUtf8(c.error));
+    EXPECT_EQ(r.record.Band, 0) << c.error;
   }
   EXPECT_TRUE(ConvertAdifRecord(ReadAdif(Doc({Rec(ok)})).records.at(0), m, districts, {}).ok);
 }
@@ -263,6 +319,34 @@ TEST(AdifConvert, ConvertsIntoALogRecord) {
   EXPECT_EQ(r.FreqKhz, 3650.0f);
   EXPECT_EQ(r.Note, QStringLiteral("Grüße aus Wien"));
   EXPECT_EQ(r.Status, 0);
+
+  // What contest loggers write: the sideband as mode, the district in the
+  // received exchange, no band but a frequency.
+  AdifMapping contest = Standard();
+  contest[kMapBezirk] = QStringLiteral("SRX_STRING");
+  const struct {
+    Pairs fields;
+    const char* mode;
+    const char* district;
+    int band;
+  } foreign[] = {
+      {With(With(p, "MODE", "USB"), "STATE", "599 BB"), "SSB", "BB", 80},
+      {With(With(p, "MODE", "lsb"), "STATE", "bb"), "SSB", "BB", 80},
+      {Plus(With(With(p, "MODE", "SSB"), "STATE", "59 AA"), "<SUBMODE:3>USB"), "SSB", "AA", 80},
+      {Without(With(With(p, "FREQ", "7.031"), "STATE", " 599  aa "), "BAND"), "CW", "AA", 40},
+  };
+  for (const auto& f : foreign) {
+    Pairs fields = f.fields;
+    for (auto& [name, value] : fields)
+      if (name == "STATE")
+        name = QStringLiteral("SRX_STRING");
+    const AdifConversion c2 = ConvertAdifRecord(ReadAdif(Doc({Rec(fields)})).records.at(0), contest, districts, {});
+    ASSERT_TRUE(c2.ok) << c2.error.toStdString();
+    EXPECT_EQ(c2.record.Mode, QString::fromUtf8(f.mode));
+    EXPECT_EQ(c2.record.Mode2, QString::fromUtf8(f.mode));
+    EXPECT_EQ(c2.record.District, QString::fromUtf8(f.district));
+    EXPECT_EQ(c2.record.Band, f.band);
+  }
 
   // A frequency of 0 becomes the lower edge of the record's own band.
   const std::pair<const char*, float> edges[] = {{"30m", 10100.0f}, {"40m", 7000.0f}, {"80m", 3500.0f}};
@@ -541,6 +625,24 @@ TEST_F(LogImportTest, FieldsAfterTheLastEndOfRecordAreListedAndCutNotesCounted) 
   EXPECT_EQ(plan.cut[0].call, "OE3MID");
   EXPECT_EQ(AdifImportSummary(plan), "1 QSOs wurden in das Log übernommen, davon 0 als DUPE.\n\n"
                                      "Fehlerhafte Datensätze: 1\nBereits im Log: 0\nNotiz auf 250 Zeichen gekürzt: 1");
+}
+
+TEST_F(LogImportTest, ACounterAtItsLimitIsNamedAndNothingIsTaken) {
+  const AdifDocument doc =
+      ReadAdif(Doc({Rec(Full("OE3NEW", "80m", "BB", "0700")), Rec(Full("OE3NXT", "80m", "AA", "0701"))}));
+  const AdifImportPlan plan = PlanAdifImport(doc, Standard(), s.store, s.districts, s.seps);
+  ASSERT_EQ(plan.records.size(), 2u);
+  // The second record finds the CW QSOs on 80 m at the limit of their counter.
+  s.tally.ModeBandCounts[kRowCw][size_t(BandColumn(80))] = 32766;
+  const QByteArray before = ReadBytes(s.store.FilePath);
+  const ScoreTally tallyBefore = s.tally;
+  prompter.expectErrorBox(Answer::Cancel, ImportOverflowText(plan.records[1], 2, "die Zahl der CW-QSOs auf 80m"));
+  EXPECT_FALSE(AppendAdifRecords(plan, s.store, s.tally, s.districts, prompter));
+  prompter.verify();
+  EXPECT_TRUE(ImportOverflowText(plan.records[1], 2, "x").contains(QStringLiteral("höchstens 32767")));
+  EXPECT_EQ(s.store.Records.size(), 2u);
+  EXPECT_EQ(ReadBytes(s.store.FilePath), before);
+  EXPECT_EQ(s.tally.ModeBandCounts, tallyBefore.ModeBandCounts);
 }
 
 TEST(AdifRoundTrip, OurExportImportedIntoAnEmptyLogGivesTheSameScore) {

@@ -383,6 +383,23 @@ TEST(UpdateSignature, SignUpdateSignsAFolderTheProgramAccepts) {
   p.start(tool, {QStringLiteral("-k"), QStringLiteral(VK_SOURCE_DIR "/README.md"), dir.path(QStringLiteral("upd"))});
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitCode(), 2);
+
+  // A folder with an empty file is not signed in part: it says which, in German.
+  QDir().mkpath(dir.path(QStringLiteral("leer")));
+  dir.write(QStringLiteral("leer/Info.txt"), "Info\r\n");
+  dir.write(QStringLiteral("leer/VKDRZUpd.txt"), "");
+  p.start(tool, {QStringLiteral("-k"), keyFile, dir.path(QStringLiteral("leer"))});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 2);
+  EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("VKDRZUpd.txt ist leer")));
+  EXPECT_EQ(QDir(dir.path(QStringLiteral("leer"))).entryList(QDir::Files),
+            QStringList({QStringLiteral("Info.txt"), QStringLiteral("VKDRZUpd.txt")}));
+
+  // -h shows the usage.
+  p.start(tool, {QStringLiteral("-h")});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardOutput().contains("sign-update [-k KEY.pem] FOLDER"));
 }
 
 TEST_F(UpdateTest, CheckFailuresInListAndSplashMode) {
@@ -406,10 +423,12 @@ TEST_F(UpdateTest, CheckFailuresInListAndSplashMode) {
   // signature of the empty list) is refused before anything of it is read.
   server.serve(kPath + QStringLiteral("VKDRZUpd.txt"),
                "VelkaKDRZ.BIN|9900000|24042026|3|" + Md5("neu").toLatin1() + "|neu\r\n");
-  t.prompter.expect(UpdateBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical, Buttons::Ok);
+  t.prompter.expect(UpdateListBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical,
+                    Buttons::Ok);
   EXPECT_EQ(updater().check(), Updater::CheckResult::Failed);
   server.serve(kPath + QStringLiteral("VKDRZUpd.txt.sig"), {});
-  t.prompter.expect(UpdateBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical, Buttons::Ok);
+  t.prompter.expect(UpdateListBadSignatureText(QStringLiteral("VKDRZUpd.txt")), Answer::Ok, Icon::Critical,
+                    Buttons::Ok);
   EXPECT_EQ(updater().check(), Updater::CheckResult::Failed);
 
   // The server does not answer: a message in list mode only; the window closes.
@@ -455,4 +474,52 @@ TEST(UpdateMenu, AsksFirstAndEndsTheProgramWhenARestartIsNeeded) {
     EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(p.shown.at(0).defaultButton, DefaultButton::Second);
   }
+}
+
+TEST_F(UpdateTest, AtStartUpTheListAndItsSignatureShareOneTimeLimit) {
+  publish(QStringLiteral("Info.txt"), "neu", 100003);
+  std::vector<std::chrono::milliseconds> totals;
+  UpdateNet net;
+  net.download = [&](const QString& url, const QString& path, const DownloadLimits& limits) {
+    totals.push_back(limits.timeouts.total);
+    return DownloadUpdateFile(url, path, limits);
+  };
+  auto make = [&](bool splash) {
+    Updater u(t.session, splash, net);
+    u.programVersion = 100000;
+    u.publicKey = key.publicKey();
+    return u;
+  };
+  for (const bool splash : {true, false}) {
+    SCOPED_TRACE(splash);
+    totals.clear();
+    Updater u = make(splash);
+    expectOffered();
+    ASSERT_EQ(u.check(), Updater::CheckResult::Offered);
+    ASSERT_EQ(totals.size(), 2u);
+    if (splash) {
+      // What the list took is gone for the signature.
+      EXPECT_LE(totals[0], u.startUpLimit);
+      EXPECT_LE(totals[1], totals[0]);
+    } else {
+      EXPECT_EQ(totals[0], DownloadLimits{}.timeouts.total);
+      EXPECT_EQ(totals[1], DownloadLimits{}.timeouts.total);
+    }
+    // An installation after the check has the limits of every download.
+    totals.clear();
+    expectDone();
+    EXPECT_EQ(u.install({true}), Updater::InstallResult::Close);
+    ASSERT_FALSE(totals.empty());
+    for (const auto total : totals)
+      EXPECT_EQ(total, DownloadLimits{}.timeouts.total);
+    t.setSetting(QStringLiteral("INFO.TXT"), QStringLiteral("Version"), QStringLiteral("0"));
+  }
+
+  // A server that takes the connection and never answers gives up at the limit.
+  server.setHang(true);
+  Updater u = make(true);
+  u.startUpLimit = std::chrono::milliseconds(300);
+  t.prompter.expect(UpdateDownloadFailedText(), Answer::Ok, Icon::Critical, Buttons::Ok);
+  EXPECT_EQ(u.check(), Updater::CheckResult::Failed);
+  server.setHang(false);
 }

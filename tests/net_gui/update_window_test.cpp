@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,21 @@ TEST_F(UpdateWindowTest, InSplashModeNothingToDoClosesWithoutAMessage) {
   const UpdateOutcome down = RunUpdateWindow(t.session, true, nullptr);
   EXPECT_FALSE(down.endProgram);
   EXPECT_TRUE(t.prompter.shown.empty());
+}
+
+TEST_F(UpdateWindowTest, CancelOnTheSplashStopsASlowServerAndTheProgramStarts) {
+  publish("; nichts Neues\r\n");
+  // The server takes the connection and sends nothing: without Cancel the
+  // start would wait for the start-up limit and then report the failure.
+  server.setHang(true);
+  Update w(t.session, true);
+  w.updater().publicKey = key.publicKey();
+  EXPECT_EQ(w.splashCancelButton()->text(), QStringLiteral("Abbrechen"));
+  QTimer::singleShot(300, &w, [&w] { QTest::mouseClick(w.splashCancelButton(), Qt::LeftButton); });
+  EXPECT_EQ(w.exec(), QDialog::Accepted);
+  EXPECT_FALSE(w.outcome().endProgram);
+  EXPECT_TRUE(t.prompter.shown.empty());
+  server.setHang(false);
 }
 
 TEST_F(UpdateWindowTest, AFailedListDownloadLeavesTheWindowOpenForAnotherTry) {

@@ -108,9 +108,13 @@ TEST_F(StarterTest, FirstStartExtractsEveryListedFileRecordsTheFoldersAndStartsT
   EXPECT_TRUE(QFileInfo::exists(user + QStringLiteral("bez_koord.txt")));
   EXPECT_FALSE(QFileInfo::exists(user + QStringLiteral("Nicht.txt")));
   // The keys go into the program's own settings file, not a second one.
-  // The version of the package it came from is recorded with them.
-  EXPECT_EQ(settings(), QStringLiteral("[STARTER]\r\nVersion=") + vk::VersionDigits(vk::ProgramVersionNumber()) +
-                            QStringLiteral("\r\nPath=") + user + QStringLiteral("\r\nApp=VKDRZStarter\r\n"));
+  // The version of the package it came from is recorded with them, and with
+  // each data file, so an update list offers only newer ones.
+  const QString version = vk::VersionDigits(vk::ProgramVersionNumber());
+  EXPECT_EQ(settings(), QStringLiteral("[INFO.TXT]\r\nVersion=") + version +
+                            QStringLiteral("\r\n[BEZ_KOORD.TXT]\r\nVersion=") + version +
+                            QStringLiteral("\r\n[STARTER]\r\nVersion=") + version + QStringLiteral("\r\nPath=") + user +
+                            QStringLiteral("\r\nApp=VKDRZStarter\r\n"));
   EXPECT_EQ(QDir(user).entryList({QStringLiteral("*.ini"), QStringLiteral("*.INI")}, QDir::Files),
             QStringList{QStringLiteral("VelkaKDRZ.INI")});
 }
@@ -176,6 +180,9 @@ TEST_F(StarterTest, AnOlderCopyIsExtractedAgainAndTheOperatorsFilesStay) {
     EXPECT_EQ(ReadBytes(user + QStringLiteral("Sicherung/mein.VKDRZ")), "Sicherung");
     EXPECT_TRUE(settings().startsWith(QStringLiteral("[EINSTELLUNGEN]\r\nBand=1\r\n")));
     EXPECT_TRUE(settings().contains(QStringLiteral("[STARTER]\r\nVersion=") + vk::VersionDigits(package)));
+    // The file extracted again is the package's; the one an update made newer keeps its version.
+    EXPECT_TRUE(settings().contains(QStringLiteral("[INFO.TXT]\r\nVersion=") + vk::VersionDigits(package)));
+    EXPECT_TRUE(settings().contains(QStringLiteral("[BEZ_KOORD.TXT]\r\nVersion=") + vk::VersionDigits(package + 1)));
     QFile::remove(marker);
 
     // The next start finds the copy up to date and extracts nothing.

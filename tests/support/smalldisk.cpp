@@ -24,6 +24,11 @@ SmallDisk::~SmallDisk() {
     ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
 
+bool SmallDisk::makeReadOnly() {
+  return m_mounted && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                              MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
 qint64 SmallDisk::freeBytes() const {
   std::error_code ec;
   const auto info = std::filesystem::space(QFile::encodeName(m_dir.path()).toStdString(), ec);

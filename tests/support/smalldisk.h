@@ -18,6 +18,8 @@ public:
   SmallDisk& operator=(const SmallDisk&) = delete;
 
   bool mounted() const { return m_mounted; }
+  // Mounts the disk again read-only (a write-protected stick); false when that failed.
+  bool makeReadOnly();
   QString path(const QString& name = {}) const { return name.isEmpty() ? m_dir.path() + '/' : m_dir.filePath(name); }
   // Fills the disk with a filler file until at most `leave` bytes are free.
   void fill(qint64 leave = 0);

@@ -69,7 +69,9 @@ TEST_F(ToolImportTest, ImportsListsRefusalsAndAddsNothingTheSecondTime) {
 
 TEST_F(ToolImportTest, RefusedFilesMappingsAndTemplates) {
   const QByteArray before = ReadBytes(logPath);
-  const QString noHeader = dir.writeText(QStringLiteral("a.adi"), Record("OE3NEW", "BB", "0700"));
+  // Text before the first tag needs a header.
+  const QString noHeader =
+      dir.writeText(QStringLiteral("a.adi"), QStringLiteral("Logbuch\r\n") + Record("OE3NEW", "BB", "0700"));
   const ToolRun refused = Run({"import", logPath, noHeader, "--districts", districts});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.err.contains(QStringLiteral("Keine gültige ADIF-Datei."))) << refused.err.toStdString();
@@ -130,4 +132,39 @@ TEST_F(ToolImportTest, AForeignFileTakesTheGoodRecordsAndListsEveryBadOne) {
     EXPECT_EQ(r.Note, want[i].note);
     EXPECT_EQ(r.FreqKhz, want[i].khz);
   }
+}
+
+TEST_F(ToolImportTest, AContestLoggersFileImportsWithoutHandMapping) {
+  auto f = [](const QString& n, const QString& v) { return QStringLiteral("<%1:%2>%3").arg(n).arg(v.size()).arg(v); };
+  auto record = [&](const QString& call, const QString& time, const QString& mode, const QString& exchange,
+                    const QString& extra = {}) {
+    return f("CALL", call) + f("QSO_DATE", "20260501") + f("TIME_ON", time) + f("BAND", "80M") + f("FREQ", "3.650") +
+           f("MODE", mode) + f("RST_SENT", "59") + f("RST_RCVD", "59") + f("SRX_STRING", exchange) +
+           f("STATION_CALLSIGN", "OE3ABC") + extra + QStringLiteral("<EOR>\r\n");
+  };
+  // No header; the note and the QSL flag only in later records; one record
+  // without band and frequency, one with a length that is no number.
+  const QString adi = dir.writeText(
+      QStringLiteral("contest.adi"),
+      record("OE3AAA", "0700", "USB", "59 BB") + record("OE3BBB", "0701", "LSB", "bb", f("NOTES", "Gruß")) +
+          record("OE3CCC", "0702", "SSB", "59 aa", f("SUBMODE", "USB") + f("QSL_SENT", "Y")) + f("CALL", "OE3DDD") +
+          f("QSO_DATE", "20260501") + f("TIME_ON", "0703") + f("MODE", "CW") + f("SRX_STRING", "AA") +
+          QStringLiteral("<EOR>\r\n") + record("OE3EEE", "0704", "CW", "AA", QStringLiteral("<NOTES:abc>x")));
+  const ToolRun r = Run({"import", logPath, adi, "--districts", districts});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.outText(), "importiert=3 dupes=0 vorhanden=0 fehler=2\n") << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Feld BAND fehlt\tOE3DDD"))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Feldlänge von NOTES passt nicht zum Wert\tOE3EEE")))
+      << r.err.toStdString();
+
+  LogStore back;
+  ScriptedPrompter prompter;
+  ASSERT_EQ(ReadLogFile(back, logPath, prompter, DateTimeSeparators{}), ReadResult::Loaded);
+  ASSERT_EQ(back.Records.size(), 4u);
+  EXPECT_EQ(back.Records[1].Mode, "SSB");
+  EXPECT_EQ(back.Records[1].District, "BB");
+  EXPECT_EQ(back.Records[2].Note, QStringLiteral("Gruß"));
+  EXPECT_EQ(back.Records[3].District, "AA");
+  EXPECT_EQ(back.Records[3].Qsl, 1);
+  EXPECT_EQ(back.Records[3].OpCall, "OE3ABC");
 }

@@ -67,6 +67,64 @@ TEST_F(SafetyTest, AnOutputThatIsTheLogItselfIsRefusedAndTheLogStays) {
   EXPECT_EQ(ReadBytes(named), namedBefore);
 }
 
+TEST_F(SafetyTest, AnOutputOntoALogHeldElsewhereOrAnyOtherLogIsRefused) {
+  const QString source = log();
+  // The program has this log open (its lock is held by this test's process).
+  const QString held = log(QStringLiteral("offen.VKDRZ"));
+  const QString link = dir.path(QStringLiteral("offen.log"));
+  ASSERT_EQ(::symlink(QFile::encodeName(held).constData(), QFile::encodeName(link).constData()), 0);
+  // Nobody has this one open, and it is named like an export.
+  const QString closed = log(QStringLiteral("alt.adi"));
+  LogLock lock(held);
+  ASSERT_EQ(lock.tryLock(), LogLock::Result::Locked);
+  const QByteArray heldBefore = ReadBytes(held);
+  const QByteArray closedBefore = ReadBytes(closed);
+  struct Case {
+    QStringList args;
+    QString reason;
+  };
+  std::vector<Case> cases;
+  for (const char* command : {"rebuild", "cabrillo", "adif", "result", "map", "print"}) {
+    cases.push_back({{command, source, "-o", held}, IsOpenLogReason()});
+    cases.push_back({{command, source, "-o", closed}, IsLogFileReason()});
+  }
+  cases.push_back({{"cabrillo", source, "-o", link}, IsOpenLogReason()});
+  cases.push_back({{"districts", "-o", held}, IsOpenLogReason()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const ToolRun r = vkdrz(c.args + QStringList{"--districts", districts});
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(held), heldBefore);
+    EXPECT_EQ(ReadBytes(closed), closedBefore);
+  }
+}
+
+TEST_F(SafetyTest, ALinkToAHeldLogIsHeldTooAndAHardLinkedLogIsNotChanged) {
+  const QString path = log();
+  const QString link = dir.path(QStringLiteral("link.VKDRZ"));
+  ASSERT_EQ(::symlink(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+  const QByteArray before = ReadBytes(path);
+  {
+    LogLock held(path);
+    ASSERT_EQ(held.tryLock(), LogLock::Result::Locked);
+    const ToolRun r = vkdrz({"edit", link, "0", "--call", "OE1XYZ", "--districts", districts});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(LockFilePath(path))) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(path), before);
+  }
+  const QString hard = dir.path(QStringLiteral("hart.VKDRZ"));
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()), 0);
+  for (const QString& name : {hard, path}) {
+    SCOPED_TRACE(name.toStdString());
+    const ToolRun r = vkdrz({"edit", name, "0", "--call", "OE1XYZ", "--districts", districts});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("harte Links"))) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(IsSameFile(path, hard));
+  }
+}
+
 TEST_F(SafetyTest, ALogOpenElsewhereIsNotChangedButStillRead) {
   const QString path = log();
   const QString adif = dir.writeText(
@@ -193,6 +251,7 @@ TEST_F(SafetyTest, EveryCommandTakesTheSameOptionsAndRefusesWhatItCannotUse) {
       {{"score", path, "--districts", empty}, 2, "keinen Bezirk"},
       {{"check", dir.path("ordner.VKDRZ")}, 2, "ist ein Ordner"},
       {{"edit", dir.path("ordner.VKDRZ"), "0", "--qsl", "1"}, 2, "ist ein Ordner"},
+      {{"import", path, dir.path("ordner.VKDRZ"), "--districts", districts}, 2, "ist ein Ordner"},
   };
   const QByteArray before = ReadBytes(path);
   for (const auto& c : cases) {

@@ -50,10 +50,35 @@ TEST(ToolHelp, HelpListsEveryCommandAndTheManualPageDescribesEach) {
                 man.contains(QStringLiteral("\n.B ") + roff + QLatin1Char('\n')))
         << "vkdrz(1) lacks " << c.toStdString();
   }
-  // A wrong call still says how to call it, on stderr, with exit 2.
-  const ToolRun wrong = Vkdrz({"--hilfe"});
-  EXPECT_EQ(wrong.exitCode, 2);
-  EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("Aufruf: vkdrz")));
+  // A wrong call still says how to call it, on stderr, with exit 2; an
+  // unknown command is named.
+  for (const char* name : {"--hilfe", "bogus"}) {
+    const ToolRun wrong = Vkdrz({name});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("Unbekannter Befehl: ") + QLatin1String(name) +
+                                     QStringLiteral(". Aufruf: vkdrz ")))
+        << wrong.err.toStdString();
+  }
+}
+
+// The version is set once (CMake); the program, the manual pages, the
+// package's changelog and its AppStream metadata name the same one.
+TEST(ToolHelp, EveryPlaceNamesTheSameVersion) {
+  const ToolRun r = Vkdrz({"--version"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QRegularExpressionMatch own =
+      QRegularExpression(QStringLiteral("^vkdrz (\\d+\\.\\d+\\.\\d+)\n$")).match(r.outText());
+  ASSERT_TRUE(own.hasMatch()) << r.out.toStdString();
+  const QString version = own.captured(1);
+  auto source = [](const char* file) {
+    return QString::fromUtf8(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/") + QLatin1String(file)));
+  };
+  for (const char* page : {"docs/man/velkakdrz.1", "docs/man/vkdrz.1"})
+    EXPECT_TRUE(source(page).contains(QStringLiteral("\"VelkaKDRZ %1\"").arg(version))) << page;
+  EXPECT_TRUE(source("packaging/debian/changelog").startsWith(QStringLiteral("velkakdrz (%1) ").arg(version)));
+  const QString metainfo = source("packaging/org.example.velkakdrz.metainfo.xml");
+  const qsizetype release = metainfo.indexOf(QStringLiteral("<release "));
+  EXPECT_TRUE(metainfo.mid(release).startsWith(QStringLiteral("<release version=\"%1\"").arg(version)));
 }
 
 TEST_F(ToolTest, ScorePrintsEveryFigure) {
@@ -82,9 +107,9 @@ TEST_F(ToolTest, CheckAcceptsOrRefuses) {
 TEST_F(ToolTest, ALogThatFailsHalfWayIsRefusedByEveryCommandNamingFileAndLine) {
   // Converted to UTF-8, every field but the first carries a stray byte: the
   // reader still takes the lines, the count of the first QSO fails.
-  const QString utf8 = dir.write(QStringLiteral("utf8.VKDRZ"),
-                                 FromCp1252(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/data/samples/Beispiel.VKDRZ")))
-                                     .toUtf8());
+  const QString utf8 =
+      dir.write(QStringLiteral("utf8.VKDRZ"),
+                FromCp1252(ReadBytes(QStringLiteral(VK_SOURCE_DIR "/data/samples/Beispiel.VKDRZ"))).toUtf8());
   const QByteArray before = ReadBytes(utf8);
   const QString png = dir.path(QStringLiteral("map.png"));
   const QString pdf = dir.path(QStringLiteral("print.pdf"));
@@ -115,7 +140,8 @@ TEST_F(ToolTest, ALogThatFailsHalfWayIsRefusedByEveryCommandNamingFileAndLine) {
       if (run.exitCode == 2 && run.err.startsWith(QStringLiteral("Aufruf:")))
         continue; // the command takes no district file
       EXPECT_EQ(run.exitCode, 1) << command.toStdString() << ": " << run.err.toStdString();
-      EXPECT_TRUE(run.err.contains(utf8 + QStringLiteral(", Zeile 21"))) << command.toStdString() << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(utf8 + QStringLiteral(", Zeile 21")))
+          << command.toStdString() << ": " << run.err.toStdString();
       EXPECT_TRUE(run.out.isEmpty()) << command.toStdString();
     }
   }

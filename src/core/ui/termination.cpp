@@ -12,6 +12,7 @@ namespace vk {
 namespace {
 
 int g_wake[2] = {-1, -1};
+bool g_requested = false;
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // Only what is allowed in a signal handler: one byte into the socket, and the
@@ -25,6 +26,8 @@ void OnSignal(int number) {
 
 } // namespace
 
+bool TerminationRequested() { return g_requested; }
+
 void CloseOnTermination(std::function<void()> close) {
   if (g_wake[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_wake) != 0)
     return;
@@ -33,6 +36,7 @@ void CloseOnTermination(std::function<void()> close) {
     char byte = 0;
     [[maybe_unused]] const ssize_t n = ::read(g_wake[0], &byte, 1);
     notifier->setEnabled(false);
+    g_requested = true;
     close();
   });
   struct sigaction action = {};

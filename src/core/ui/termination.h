@@ -11,4 +11,8 @@ namespace vk {
 // program at once, as without this.
 void CloseOnTermination(std::function<void()> close);
 
+// Whether such a signal came: a start-up still under way (the update window at
+// start, before the main window shows) ends instead of going on.
+bool TerminationRequested();
+
 } // namespace vk

@@ -5,16 +5,27 @@
 #include "logmgmt/ui/logprint_ui.h"
 #include "logmgmt/ui/sicherneinstellungen.h"
 
+#include "session/entryfield.h"
+#include "session/session.h"
+
 #include <QApplication>
 #include <QWidget>
+
+#include <functional>
 
 namespace vk {
 
 namespace {
 
-// After "&Neues Log" or "Log &Öffnen": the main window shows the other log; a
-// refused file followed by Cancel ends the program.
-void AfterLogCommand(MainWindowHost& host, LogCommandResult r) {
+// "&Neues Log" or "Log &Öffnen": the main window shows the log loaded; a
+// refused file followed by Cancel ends the program. The open log read again
+// (somebody else changed its file) keeps the entry line: the QSO being typed,
+// often the one whose save was refused because of that change, is still to go
+// into it.
+void RunLogCommand(MainWindowHost& host, const std::function<LogCommandResult()>& command) {
+  const QString logBefore = host.session().CurrentLogName;
+  const QString operatorBefore = host.entryText(EntryField::Operator);
+  const LogCommandResult r = command();
   if (r == LogCommandResult::EndProgram) {
     host.mainWidget()->close();
     QApplication::quit();
@@ -24,7 +35,12 @@ void AfterLogCommand(MainWindowHost& host, LogCommandResult r) {
     return;
   host.mainWidget()->setWindowTitle(MainCaptionAfterReload(host.session()));
   host.logReloaded();
-  host.resetEntryLine();
+  if (host.session().CurrentLogName != logBefore) {
+    host.resetEntryLine();
+    return;
+  }
+  host.setEntryText(EntryField::Operator, operatorBefore);
+  host.focusCallField();
 }
 
 } // namespace
@@ -32,12 +48,12 @@ void AfterLogCommand(MainWindowHost& host, LogCommandResult r) {
 void LogMgmtExtension::attach(MainWindowHost& host) {
   MenuCommand newLog;
   newLog.caption = QStringLiteral("&Neues Log");
-  newLog.run = [&host] { AfterLogCommand(host, MnNeuesLog(host.session(), host.mainWidget())); };
+  newLog.run = [&host] { RunLogCommand(host, [&host] { return MnNeuesLog(host.session(), host.mainWidget()); }); };
   host.addCommand(newLog);
 
   MenuCommand openLog;
   openLog.caption = QStringLiteral("Log &Öffnen");
-  openLog.run = [&host] { AfterLogCommand(host, MnOpenLog(host.session(), host.mainWidget())); };
+  openLog.run = [&host] { RunLogCommand(host, [&host] { return MnOpenLog(host.session(), host.mainWidget()); }); };
   host.addCommand(openLog);
 
   MenuCommand backupFolder;

@@ -135,6 +135,15 @@ void Update::buildSplash() {
   texts->addWidget(name);
   texts->addWidget(line);
   texts->addStretch();
+  // A slow update server must not hold the start: Cancel starts the program.
+  m_splashCancel = new QPushButton(QStringLiteral("Abbrechen"), m_splash);
+  m_splashCancel->setToolTip(QStringLiteral("Die Suche nach Updates abbrechen und das Programm starten"));
+  m_splashCancel->setAutoDefault(false);
+  connect(m_splashCancel, &QPushButton::clicked, this, [this] {
+    m_splashCancel->setEnabled(false);
+    m_updater->cancel();
+  });
+  texts->addWidget(m_splashCancel, 0, Qt::AlignRight);
   row->addLayout(texts, 1);
 }
 

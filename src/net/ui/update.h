@@ -38,6 +38,7 @@ public:
   QPushButton* noneButton() const { return m_none; }
   QLabel* banner() const { return m_banner; }
   QWidget* splashPanel() const { return m_splash; }
+  QPushButton* splashCancelButton() const { return m_splashCancel; }
   QWidget* listPanel() const { return m_list; }
   const std::vector<QCheckBox*>& boxes() const { return m_boxes; }
 
@@ -65,6 +66,7 @@ private:
   bool m_endProgram = false;
 
   QWidget* m_splash = nullptr;
+  QPushButton* m_splashCancel = nullptr;
   QWidget* m_list = nullptr;
   QScrollArea* m_scroll = nullptr;
   QWidget* m_area = nullptr;

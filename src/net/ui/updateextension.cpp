@@ -1,5 +1,6 @@
 #include "net/ui/updateextension.h"
 
+#include "core/ui/termination.h"
 #include "net/ui/update.h"
 
 #include <QWidget>
@@ -10,7 +11,9 @@ void UpdateExtension::attach(MainWindowHost& host) {
   MainWindowHost* h = &host;
   // At start-up the window checks in splash mode before the main window shows;
   // what it installed is simply used. Only a new program build ends the start.
-  host.setStartUpCheck([h] { return !RunUpdateWindow(h->session(), true, nullptr).endProgram; });
+  // The end of the session while it checks ends the start too.
+  host.setStartUpCheck(
+      [h] { return !RunUpdateWindow(h->session(), true, nullptr).endProgram && !TerminationRequested(); });
 
   MenuCommand check;
   check.caption = QStringLiteral("Auf &Updates prüfen");

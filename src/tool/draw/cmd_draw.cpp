@@ -21,11 +21,13 @@
 namespace vk::tool {
 namespace {
 
-// A file of the data folder, else the one shipped with the program.
+// A file of the data folder, else (run from the build folder) the one the
+// source tree ships.
 QString DataOrShipped(const QString& inDataFolder, const char* shippedName) {
   if (QFileInfo::exists(inDataFolder))
     return inDataFolder;
-  return QStringLiteral(VK_SOURCE_DATA_DIR "/") + QLatin1String(shippedName);
+  const QString shipped = SourceDataFile(QLatin1String(shippedName));
+  return shipped.isEmpty() ? inDataFolder : shipped;
 }
 
 bool WritePdfOut(const QString& output, const PrintSetup& setup, const PaintPagesFn& paint) {
