@@ -126,7 +126,9 @@ AcceptOutcome Uebernehmen(Session& s, const EntryValues& typed, LogGrid& grid, b
   r.FreqKhz = freq ? *freq : DefaultFrequencyKhz(BandFromIndex(e.bandIndex));
   if (!freq && (e.bandIndex < 0 || e.bandIndex > 2))
     r.FreqKhz = 0;
-  r.SeqNo = grid.rowCount() > 0 ? s.store.NextSeqNo() : 0.0f;
+  // Unique in the log (deleted records and QSOs of the team included), so every
+  // window that finds a QSO by its number finds this one.
+  r.SeqNo = s.store.NextSeqNo();
 
   // Grid row, as typed.
   GridRow row;

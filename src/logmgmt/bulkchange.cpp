@@ -280,6 +280,10 @@ BulkChange::SaveResult BulkChange::save(Session& s, bool interactive) {
       now.insert(Identity(s.store.Records[i]), i);
   QSet<QString> shown;
   for (size_t i = 0; i < m_orig.size() && i < m_copy.size(); ++i) {
+    // A QSO deleted when the window opened is no QSO of the change, even if it
+    // has come back since (another station brought it back).
+    if (m_orig[i].Status == kStatusDeleted)
+      continue;
     const QString id = Identity(m_orig[i]);
     shown.insert(id);
     QsoRecord probe = m_orig[i];

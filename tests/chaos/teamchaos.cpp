@@ -310,10 +310,18 @@ private:
     std::vector<Node*> nodes;
     for (auto& st : m_stations)
       nodes.push_back(st->node.get());
+    // Every station holds every change (the listing of live() does not show
+    // every field, the changes do).
+    const auto changes = [](Node* n) {
+      QMap<QString, QString> out;
+      for (const QsoVersion& v : n->sync->log()->versions())
+        out.insert(v.id.text(), v.rev.text() + (v.deleted ? QStringLiteral(" D") : QString()));
+      return out;
+    };
     const bool settled = WaitFor(
         [&] {
           for (Node* n : nodes)
-            if (!n->settled(live) || n->live() != nodes.front()->live())
+            if (!n->settled(live) || n->live() != nodes.front()->live() || changes(n) != changes(nodes.front()))
               return false;
           return true;
         },
@@ -339,7 +347,7 @@ private:
         if (!it->live && onFile.contains(it.key()))
           return report(QStringLiteral("%1 holds %2, deleted by: %3").arg(n.stationId, it.key(), it->what));
         if (it->live && !onFile.contains(it.key()))
-          return report(QStringLiteral("%1 lacks %2, last: %3").arg(n.stationId, it.key(), it->what));
+          return report(QStringLiteral("%1 lacks %2, last: %3%4").arg(n.stationId, it.key(), it->what, versionsOf(it.key())));
         if (it->live && onFile.value(it.key()) != it->content)
           return report(QStringLiteral("%1 holds %2 as\n  %3\nnot as\n  %4\nlast: %5")
                             .arg(n.stationId, it.key(), onFile.value(it.key()), it->content, it->what));
@@ -359,6 +367,18 @@ private:
       if (st->node->s.tally.DupeCount != m_stations.front()->node->s.tally.DupeCount)
         return report(QStringLiteral("%1 counts other dupes").arg(n.stationId));
     }
+  }
+
+  // What each station knows of a QSO, for the report.
+  QString versionsOf(const QString& id) const {
+    QString out;
+    for (const auto& st : m_stations) {
+      const auto v = held(*st, id);
+      out += QStringLiteral("\n  %1: %2").arg(st->node->stationId,
+                                              v ? v->rev.text() + (v->deleted ? QStringLiteral(" deleted") : QString())
+                                                : QStringLiteral("none"));
+    }
+    return out;
   }
 
   void report(const QString& difference) {
