@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -81,7 +82,7 @@ struct KeyerWindowTest : MainWindowFixture {
 
 TEST_F(KeyerWindowTest, MessagesTakeTheTypedEntryLineAndTheSpeedShowsInTheStatusRow) {
   start(KeyerEngineKind::CwDaemon);
-  QLabel* speed = keyer.speedLabel();
+  QSpinBox* speed = keyer.speedField();
   ASSERT_NE(speed, nullptr);
   EXPECT_TRUE(speed->isVisible());
   EXPECT_EQ(speed->text(), QStringLiteral("24 WPM"));
@@ -93,7 +94,9 @@ TEST_F(KeyerWindowTest, MessagesTakeTheTypedEntryLineAndTheSpeedShowsInTheStatus
   key(Qt::Key_PageUp, Qt::ControlModifier);
   key(Qt::Key_PageUp, Qt::ControlModifier);
   key(Qt::Key_PageDown, Qt::ControlModifier);
-  EXPECT_EQ(waitFor(5), (std::vector<QByteArray>{"OE1XYZ 599 WI", "TU OE3ABC", Esc("226"), Esc("228"), Esc("226")}));
+  // The second message key stops the first message: it replaces it.
+  EXPECT_EQ(waitFor(6), (std::vector<QByteArray>{"OE1XYZ 599 WI", Esc("4"), "TU OE3ABC", Esc("226"), Esc("228"),
+                                                 Esc("226")}));
   EXPECT_EQ(speed->text(), QStringLiteral("26 WPM"));
   EXPECT_EQ(s.settings.ReadNumber(kKeyerSection, QStringLiteral("WPM")), 26);
   // The keys typed nothing into the field, and the plain F-keys stay with the
@@ -134,7 +137,7 @@ TEST_F(KeyerWindowTest, EnterSendsCqThenTheExchangeThenTuAndLogs) {
 TEST_F(KeyerWindowTest, ARefusedQsoGetsNoTu) {
   start(KeyerEngineKind::CwDaemon, true);
   type(QStringLiteral("oe1xyz"));
-  district()->setEditText(QStringLiteral("QQ")); // no such district
+  QTest::keyClicks(district()->lineEdit(), QStringLiteral("qq")); // typed, but no such district
   key(Qt::Key_Return);
   EXPECT_TRUE(s.store.Records.empty());
   EXPECT_FALSE(form->statusLine()->text().isEmpty());
@@ -151,8 +154,12 @@ TEST_F(KeyerWindowTest, ADeadDaemonNeverHoldsTheTypingAndShowsInTheStatusLine) {
     QTest::keyClick(call(), Qt::Key_A);
   }
   EXPECT_EQ(call()->text(), QStringLiteral("AAAAAAAA"));
-  ASSERT_TRUE(WaitUntil([&] { return form->statusLine()->text().contains(QStringLiteral("nicht erreichbar")); }));
-  EXPECT_EQ(form->statusLine()->text(), QStringLiteral("cwdaemon auf 127.0.0.1:%1 ist nicht erreichbar!").arg(dead));
+  QLabel* status = keyer.statusLabel();
+  ASSERT_TRUE(WaitUntil([&] { return status->text().contains(QStringLiteral("nicht erreichbar")); }));
+  EXPECT_EQ(status->text(), QStringLiteral("cwdaemon auf 127.0.0.1:%1 ist nicht erreichbar!").arg(dead));
+  // Typing leaves it; the next message key clears it.
+  QTest::keyClick(call(), Qt::Key_B);
+  EXPECT_FALSE(status->text().isEmpty());
 }
 
 TEST_F(KeyerWindowTest, AHungRigNeverHoldsTheTypingAndShowsInTheStatusLine) {
@@ -166,10 +173,9 @@ TEST_F(KeyerWindowTest, AHungRigNeverHoldsTheTypingAndShowsInTheStatusLine) {
   }
   key(Qt::Key_Escape);
   EXPECT_EQ(call()->text(), QStringLiteral("BBBBBBBB"));
-  // Typing empties the status line; the refusal of the last key stays.
   key(Qt::Key_F2, Qt::ControlModifier);
-  EXPECT_TRUE(form->statusLine()->text().startsWith(QStringLiteral("Keyer: ")))
-      << form->statusLine()->text().toStdString();
+  EXPECT_TRUE(keyer.statusLabel()->text().startsWith(QStringLiteral("Keyer: ")))
+      << keyer.statusLabel()->text().toStdString();
   EXPECT_NE(rigEngine->FirstRig()->ConnectionStatus(), RigOnline);
 }
 
@@ -178,14 +184,17 @@ TEST_F(KeyerWindowTest, SsbWithoutARigSaysWhyAndSendsNothing) {
   form->host().chooseMode(0);
   type(QStringLiteral("oe1xyz"));
   key(Qt::Key_F1, Qt::ControlModifier);
-  EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Keyer: Kein Transceiver eingerichtet"));
+  EXPECT_EQ(keyer.statusLabel()->text(), QStringLiteral("Keyer: Kein Transceiver eingerichtet"));
   WaitUntil([] { return false; }, 100);
   EXPECT_EQ(daemon.count(), 0u);
 }
 
 TEST_F(KeyerWindowTest, OffTheKeysAreTheEntryLinesAsBefore) {
   start(KeyerEngineKind::Off);
-  EXPECT_EQ(keyer.speedLabel(), nullptr);
+  // Nothing of the keyer shows: the window is as without it.
+  EXPECT_FALSE(keyer.speedField()->isVisible());
+  EXPECT_FALSE(keyer.messageBar()->isVisible());
+  EXPECT_FALSE(keyer.statusLabel()->isVisible());
   EXPECT_EQ(rigEngine, nullptr);
   type(QStringLiteral("oe1xyz"));
   key(Qt::Key_F1, Qt::ControlModifier);
@@ -225,7 +234,7 @@ TEST_F(KeyerWindowTest, TheDialogStoresTheSettingsAndTheKeyerFollows) {
   type(QStringLiteral("oe1xyz"));
   key(Qt::Key_F5, Qt::ControlModifier);
   EXPECT_EQ(waitFor(2), (std::vector<QByteArray>{Esc("230"), "OE1XYZ OE1XYZ"}));
-  EXPECT_EQ(keyer.speedLabel()->text(), QStringLiteral("30 WPM"));
+  EXPECT_EQ(keyer.speedField()->text(), QStringLiteral("30 WPM"));
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST(HamlibEngine, RefusedWritesAreReportedAndNoRigIsLeftTransmitting) {
     EXPECT_EQ(refused[0].first.kind, RigWriteKind::Ptt);
     EXPECT_EQ(refused[0].first.value, Transmit);
     EXPECT_EQ(refused[0].first.origin, &window);
-    EXPECT_EQ(refused[0].second.toStdString(), "Der Transceiver hat PTT nicht angenommen: Invalid parameter");
+    EXPECT_EQ(refused[0].second.toStdString(), "Der Transceiver hat PTT nicht angenommen: ungültiger Parameter");
   }
 
   Rigctld rigctld({QStringLiteral("-P"), QStringLiteral("RIG")});

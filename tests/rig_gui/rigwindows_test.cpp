@@ -334,7 +334,7 @@ TEST_F(RigWindowTest, TransceiverReportsARefusedPttAndShowsTheRigReceiving) {
   ASSERT_TRUE(WaitUntil([&] { return w->rig() != nullptr; }));
   QPushButton* ptt = child<QPushButton>(w, QStringLiteral("ptt"));
   ASSERT_TRUE(ptt->isEnabled());
-  const QString refused = QStringLiteral("Der Transceiver hat PTT nicht angenommen: Invalid parameter");
+  const QString refused = QStringLiteral("Der Transceiver hat PTT nicht angenommen: ungültiger Parameter");
   prompter.expect(ErrorBoxText(refused), Answer::Retry, Icon::Critical, Buttons::RetryCancel);
   prompter.expect(ErrorBoxText(refused), Answer::Cancel, Icon::Critical, Buttons::RetryCancel);
   ptt->click();

@@ -240,13 +240,14 @@ void Transceiver::connectRig() {
   }
   m_tagged.emplace(*rig, this);
   m_rig = &*m_tagged;
+  m_transmitting = false;
   refresh();
   showStatus();
   applyWriteable();
 }
 
 void Transceiver::chooseRig(int number) {
-  if (m_rig && m_ptt->isChecked())
+  if (m_rig && (m_ptt->isChecked() || m_rig->Transmitting()))
     TransceiverLogic::setPtt(*m_rig, false); // the other rig is not left transmitting
   showPtt(false);
   m_logic.rigNumber = number;
@@ -260,8 +261,9 @@ void Transceiver::refresh() {
   if (!m_rig)
     return;
   const TransceiverLogic::View v = m_logic.refresh(*m_rig);
-  if (!v.display.isEmpty())
-    m_display->setText(v.display);
+  // A rig that reports no frequency (yet) shows none, not the one of the rig
+  // shown before.
+  m_display->setText(v.display.isEmpty() ? QStringLiteral("0.000.000") : v.display);
   if (v.split) {
     m_split->setChecked(*v.split);
     paintToggle(m_split, *v.split, kBlackOnYellow);
@@ -274,9 +276,14 @@ void Transceiver::showStatus() {
   if (!m_rig)
     return;
   m_status->setText(m_rig->StatusText());
-  // A lost rig is told to receive when it comes back.
-  if (m_rig->ConnectionStatus() != RigOnline)
+  const bool transmitting = m_rig->Transmitting();
+  if (transmitting != m_transmitting) {
+    m_transmitting = transmitting;
+    showPtt(transmitting);
+  } else if (m_rig->ConnectionStatus() != RigOnline && !transmitting) {
+    // A lost rig is told to receive when it comes back.
     showPtt(false);
+  }
 }
 
 void Transceiver::showPtt(bool on) {
@@ -360,7 +367,7 @@ void Transceiver::unload() {
   m_unloaded = true;
   // Never left transmitting: the rig is told to receive before the window goes
   // (and again by its worker when the program ends).
-  if (m_rig && m_ptt->isChecked())
+  if (m_rig && (m_ptt->isChecked() || m_rig->Transmitting()))
     TransceiverLogic::setPtt(*m_rig, false);
   m_rig = nullptr;
   m_tagged.reset();
