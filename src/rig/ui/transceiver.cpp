@@ -276,8 +276,10 @@ void Transceiver::showStatus() {
   if (!m_rig)
     return;
   m_status->setText(m_rig->StatusText());
+  // The PTT button shows what the rig does: a refused "receive" leaves it
+  // transmitting until the rig takes it.
   const bool transmitting = m_rig->Transmitting();
-  if (transmitting != m_transmitting) {
+  if (transmitting != m_transmitting || transmitting != m_ptt->isChecked()) {
     m_transmitting = transmitting;
     showPtt(transmitting);
   } else if (m_rig->ConnectionStatus() != RigOnline && !transmitting) {
