@@ -267,25 +267,36 @@ int RunDay(unsigned seed, int qsoCount) {
   Frequenz* bandWindow = rigExtension.frequenz();
   Rig* programRig = rigExtension.engine().FirstRig();
   PumpUntil([&] { return programRig->ConnectionStatus() == RigOnline; }, 5000);
+  // The dummy rig starts in FM, which the main window does not follow.
+  Pump(300);
+  rig.ask(QStringLiteral("M CW 0"));
+  PumpUntil([&] { return programRig->RigMode() == ModeCwU; }, 3000);
 
   auto* call = qobject_cast<QLineEdit*>(form->field(EntryField::Call));
   auto* district = qobject_cast<QComboBox*>(form->field(EntryField::District));
   const QStringList districts = Districts();
   std::set<QString> calls;
   int differences = 0;
+  QStringList trace; // what happened in this QSO, for the first difference
   auto differ = [&](int n, const QString& what) {
     if (differences++ == 0)
-      std::printf("seed %u: first difference at QSO %d: %s\n", seed, n, what.toLocal8Bit().constData());
+      std::printf("seed %u: first difference at QSO %d: %s\n  after: %s\n", seed, n, what.toLocal8Bit().constData(),
+                  trace.join(QStringLiteral(", ")).toLocal8Bit().constData());
   };
   const char* modes[] = {"CW", "LSB", "USB"};
   auto moveRig = [&] {
     if (c.chance(0.5)) {
-      const int band = c.uniform(0, 2);
-      const int low = band == 0 ? 7000 : band == 1 ? 3500 : 10100;
-      const int high = band == 0 ? 7199 : band == 1 ? 3799 : 10149;
-      rig.ask(QStringLiteral("F %1").arg(qint64(c.uniform(low, high)) * 1000 + c.uniform(0, 999)));
+      // 40 m and 80 m: the rules keep amateur stations off 30 m.
+      const int band = c.uniform(0, 1);
+      const int low = band == 0 ? 7000 : 3500;
+      const int high = band == 0 ? 7199 : 3799;
+      const QString command = QStringLiteral("F %1").arg(qint64(c.uniform(low, high)) * 1000 + c.uniform(0, 999));
+      rig.ask(command);
+      trace << QStringLiteral("rig ") + command;
     } else {
-      rig.ask(QStringLiteral("M %1 0").arg(QLatin1String(modes[c.uniform(0, 2)])));
+      const QString command = QStringLiteral("M %1 0").arg(QLatin1String(modes[c.uniform(0, 2)]));
+      rig.ask(command);
+      trace << QStringLiteral("rig ") + command;
     }
   };
   // Between two keys: the program's own time, and now and then the rig moves
@@ -293,8 +304,10 @@ int RunDay(unsigned seed, int qsoCount) {
   auto between = [&] {
     if (c.chance(0.04))
       moveRig();
-    if (c.chance(0.01))
+    if (c.chance(0.01)) {
       form->toggleWindow(WindowId::TransceiverForm);
+      trace << QStringLiteral("Transceiver window");
+    }
     Pump(c.uniform(2, 12));
   };
   auto typeText = [&](const QString& text) {
@@ -311,18 +324,22 @@ int RunDay(unsigned seed, int qsoCount) {
   };
 
   for (int n = 1; n <= qsoCount; ++n) {
+    trace.clear();
     if (!call->hasFocus())
       call->setFocus(Qt::OtherFocusReason);
     // The operator's own band click now and then, at the start of a QSO.
     if (c.chance(0.05)) {
       auto* band = qobject_cast<QComboBox*>(form->field(EntryField::Band));
-      const int b = c.uniform(0, 2);
+      const int b = c.uniform(0, 1);
       band->setCurrentIndex(b);
       emit band->activated(b);
+      trace << QStringLiteral("band click %1").arg(b);
       Pump(5);
     }
     if (c.chance(0.1)) {
-      Key(Qt::Key_F1 + c.uniform(0, 7), Qt::ControlModifier);
+      const int message = c.uniform(0, 7);
+      Key(Qt::Key_F1 + message, Qt::ControlModifier);
+      trace << QStringLiteral("Ctrl+F%1").arg(message + 1);
       between();
     }
     QString callText;
@@ -338,16 +355,24 @@ int RunDay(unsigned seed, int qsoCount) {
     if (!call->text().isEmpty() && call->text() != QStringLiteral("OE"))
       differ(n, QStringLiteral("the callsign field holds \"%1\" before typing").arg(call->text()));
     typeText(call->text() == QStringLiteral("OE") ? callText.mid(2) : callText);
+    trace << callText;
     if (c.chance(0.1)) {
       Key(Qt::Key_Escape);
+      trace << QStringLiteral("Esc");
       between();
     }
     for (int i = 0; i < 3; ++i) {
       Key(Qt::Key_Tab);
+      trace << QStringLiteral("Tab->%1").arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                         : QStringLiteral("-"));
       between();
     }
-    if (QApplication::focusWidget() != district->lineEdit())
-      differ(n, QStringLiteral("Tab did not reach the district"));
+    if (QApplication::focusWidget() != district && QApplication::focusWidget() != district->lineEdit())
+      differ(n, QStringLiteral("Tab did not reach the district but %1 (%2)")
+                    .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("-"),
+                         QApplication::focusWidget() && QApplication::focusWidget()->parentWidget()
+                             ? QApplication::focusWidget()->parentWidget()->objectName()
+                             : QString()));
     typeText(districtText);
 
     // Enter once the program has read where the rig is.
@@ -369,8 +394,10 @@ int RunDay(unsigned seed, int qsoCount) {
     Key(Qt::Key_Return);
     Pump(1);
     if (s.store.Records.size() != before + 1) {
-      differ(n, QStringLiteral("%1 %2 was not logged: \"%3\"")
-                    .arg(callText, districtText, form->statusLine()->text()));
+      differ(n, QStringLiteral("%1 %2 was not logged: \"%3\" (call \"%4\", district \"%5\", focus %6%7)")
+                    .arg(callText, districtText, form->statusLine()->text(), call->text(), district->currentText(),
+                         QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("-"),
+                         prompter.unexpected.isEmpty() ? QString() : QStringLiteral(", box: ") + prompter.unexpected.back()));
       form->host().resetEntryLine();
       continue;
     }

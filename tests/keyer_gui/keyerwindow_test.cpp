@@ -164,11 +164,11 @@ TEST_F(KeyerWindowTest, ADeadDaemonNeverHoldsTheTypingAndShowsInTheStatusLine) {
   }
   EXPECT_EQ(call()->text(), QStringLiteral("AAAAAAAA"));
   QLabel* status = keyer.statusLabel();
-  ASSERT_TRUE(WaitUntil([&] { return status->text().contains(QStringLiteral("nicht erreichbar")); }));
-  EXPECT_EQ(status->text(), QStringLiteral("cwdaemon auf 127.0.0.1:%1 ist nicht erreichbar!").arg(dead));
+  ASSERT_TRUE(WaitUntil([&] { return status->toolTip().contains(QStringLiteral("nicht erreichbar")); }));
+  EXPECT_EQ(status->toolTip(), QStringLiteral("cwdaemon auf 127.0.0.1:%1 ist nicht erreichbar!").arg(dead));
   // Typing leaves it; the next message key clears it.
   QTest::keyClick(call(), Qt::Key_B);
-  EXPECT_FALSE(status->text().isEmpty());
+  EXPECT_FALSE(status->toolTip().isEmpty());
 }
 
 TEST_F(KeyerWindowTest, AHungRigNeverHoldsTheTypingAndShowsInTheStatusLine) {
@@ -183,8 +183,8 @@ TEST_F(KeyerWindowTest, AHungRigNeverHoldsTheTypingAndShowsInTheStatusLine) {
   key(Qt::Key_Escape);
   EXPECT_EQ(call()->text(), QStringLiteral("BBBBBBBB"));
   key(Qt::Key_F2, Qt::ControlModifier);
-  EXPECT_TRUE(keyer.statusLabel()->text().startsWith(QStringLiteral("Keyer: ")))
-      << keyer.statusLabel()->text().toStdString();
+  EXPECT_TRUE(keyer.statusText().startsWith(QStringLiteral("Keyer: ")))
+      << keyer.statusText().toStdString();
   EXPECT_NE(rigEngine->FirstRig()->ConnectionStatus(), RigOnline);
 }
 
@@ -193,7 +193,7 @@ TEST_F(KeyerWindowTest, SsbWithoutARigSaysWhyAndSendsNothing) {
   form->host().chooseMode(0);
   type(QStringLiteral("oe1xyz"));
   key(Qt::Key_F1, Qt::ControlModifier);
-  EXPECT_EQ(keyer.statusLabel()->text(), QStringLiteral("Keyer: Kein Transceiver eingerichtet"));
+  EXPECT_EQ(keyer.statusText(), QStringLiteral("Keyer: Kein Transceiver eingerichtet"));
   WaitUntil([] { return false; }, 100);
   EXPECT_EQ(daemon.count(), 0u);
 }
@@ -291,7 +291,7 @@ TEST_F(KeyerWindowTest, EscapeStopsSendingFromAnywhereInTheWindowAndAKeyerRefusa
   const QString dupe = form->statusLine()->text();
   ASSERT_FALSE(dupe.isEmpty());
   key(Qt::Key_F2, Qt::ControlModifier);
-  EXPECT_EQ(keyer.statusLabel()->text(), QStringLiteral("Keyer: Kein Transceiver eingerichtet"));
+  EXPECT_EQ(keyer.statusText(), QStringLiteral("Keyer: Kein Transceiver eingerichtet"));
   EXPECT_TRUE(keyer.statusLabel()->isVisible());
   EXPECT_EQ(form->statusLine()->text(), dupe);
 }

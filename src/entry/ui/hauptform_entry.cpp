@@ -343,14 +343,16 @@ bool HauptForm::eventFilter(QObject* watched, QEvent* event) {
       setFieldColour(w, kFocusColour);
       // The reports and the district select their text when they get the
       // focus, so that typing replaces the default report or the district the
-      // dupe check filled in.
-      if (f == EntryField::RstSent || f == EntryField::RstRcvd)
+      // dupe check filled in; not when the window only gets the keyboard back
+      // (another window opened or closed), which would replace what is typed.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool entered = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+      if (entered && (f == EntryField::RstSent || f == EntryField::RstRcvd))
         QTimer::singleShot(0, static_cast<QLineEdit*>(w), &QLineEdit::selectAll);
-      if (f == EntryField::District)
+      if (entered && f == EntryField::District)
         QTimer::singleShot(0, m_district->lineEdit(), &QLineEdit::selectAll);
       // The callsign keeps its prefill "OE" when Tab brings the focus: the
       // cursor goes to the end, so typing goes on after it.
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (f == EntryField::Call &&
           (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
         QTimer::singleShot(0, m_call, [this] {

@@ -18,6 +18,7 @@ namespace {
 bool IsAutoCqKey(int key, Qt::KeyboardModifiers mods) {
   return key == Qt::Key_F1 && mods == (Qt::ControlModifier | Qt::ShiftModifier);
 }
+constexpr int kStatusWidth = 180; // pixels of the keyer's reason in the status row
 const QString kSendingStyle = QStringLiteral("background-color: rgb(255,255,0); font-weight: bold;");
 } // namespace
 
@@ -172,7 +173,10 @@ void KeyerExtension::showSending(int index) {
 void KeyerExtension::showKeyerStatus(const QString& text) {
   if (!m_status)
     return;
-  m_status->setText(text);
+  // Beside the dupe warning, which keeps its room: a long reason is cut, the
+  // whole of it in the tooltip.
+  m_status->setText(m_status->fontMetrics().elidedText(text, Qt::ElideRight, kStatusWidth));
+  m_status->setToolTip(text);
   m_status->setVisible(!text.isEmpty());
 }
 

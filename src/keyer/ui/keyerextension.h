@@ -43,6 +43,8 @@ public:
   QSpinBox* speedField() const { return m_speed; }
   // The keyer's own line in the status row: why a message was not sent.
   QLabel* statusLabel() const { return m_status; }
+  // Its whole text (the label may show it cut).
+  QString statusText() const { return m_status ? m_status->toolTip() : QString(); }
   QWidget* messageBar() const { return m_bar; }
   QPushButton* messageButton(int index) const { return m_buttons[size_t(index)]; }
   bool autoCqRunning() const { return m_autoCq.isActive() || m_autoCqOn; }
