@@ -98,6 +98,7 @@ TEST_F(KeyerWindowTest, MessagesTakeTheTypedEntryLineAndTheSpeedShowsInTheStatus
 
   type(QStringLiteral("oe1xyz"));
   key(Qt::Key_F2, Qt::ControlModifier);
+  waitFor(1);
   // From another field of the entry line the same.
   key(Qt::Key_F3, Qt::ControlModifier, form->field(EntryField::RstRcvd));
   key(Qt::Key_PageUp, Qt::ControlModifier);

@@ -233,6 +233,26 @@ TEST_F(RigMainWindowTest, TheRigsBandAndModeNeverMoveTheCursorOrWhatWasTyped) {
   EXPECT_EQ(w->QRG40(), 7030000);
 }
 
+TEST_F(RigMainWindowTest, AWindowOpenedWhileTheDistrictIsTypedLeavesTheKeyboardThereAndWhatWasTyped) {
+  Rigctld rigctld;
+  start({2, rigctld.address(), 0});
+  auto* callField = qobject_cast<QLineEdit*>(form->field(EntryField::Call));
+  auto* district = qobject_cast<QComboBox*>(form->field(EntryField::District));
+  callField->setFocus();
+  QTest::keyClicks(callField, QStringLiteral("oe1abc"));
+  district->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("w"));
+  for (WindowId id : {WindowId::TransceiverForm, WindowId::FrequenzForm}) {
+    form->toggleWindow(id);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(district->lineEdit()->hasFocus());
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("i"));
+  EXPECT_EQ(callField->text(), QStringLiteral("OE1ABC"));
+  EXPECT_EQ(district->currentText(), QStringLiteral("WI"));
+}
+
 TEST_F(RigMainWindowTest, ABandChangeTheRigRefusedAndWasGivenUpShowsTheRigsBandEverywhere) {
   Rigctld rigctld;
   FaultProxy proxy(rigctld.port());
