@@ -56,9 +56,7 @@ namespace {
 class DayClock final : public Clock {
 public:
   DayClock() { m_since.start(); }
-  QDateTime now() const override {
-    return QDateTime(QDate(2026, 5, 1), QTime(6, 0)).addMSecs(m_since.elapsed());
-  }
+  QDateTime now() const override { return QDateTime(QDate(2026, 5, 1), QTime(6, 0)).addMSecs(m_since.elapsed()); }
 
 private:
   QElapsedTimer m_since;
@@ -109,8 +107,9 @@ void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& te
 }
 
 void Type(QChar c) {
-  const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.isDigit() ? Qt::Key_0 + (c.unicode() - '0')
-                                                                                            : Qt::Key_Slash;
+  const int key = c.isLetter()  ? Qt::Key_A + (c.toUpper().unicode() - 'A')
+                  : c.isDigit() ? Qt::Key_0 + (c.unicode() - '0')
+                                : Qt::Key_Slash;
   Key(key, Qt::NoModifier, QString(c));
 }
 
@@ -133,9 +132,9 @@ public:
   bool start() {
     for (int attempt = 0; attempt < 5; ++attempt) {
       m_port = FreePort(SOCK_STREAM);
-      m_process.start(QStringLiteral("rigctld"), {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"),
-                                                  QStringLiteral("127.0.0.1"), QStringLiteral("-t"),
-                                                  QString::number(m_port)});
+      m_process.start(QStringLiteral("rigctld"),
+                      {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("-t"), QString::number(m_port)});
       if (!m_process.waitForStarted(3000))
         return false;
       for (int i = 0; i < 100 && m_process.state() == QProcess::Running; ++i) {
@@ -379,7 +378,9 @@ int RunDay(unsigned seed, int qsoCount) {
     const long long hz = rig.frequency();
     const QString rigMode = rig.mode();
     const int band = FrequenzLogic::BandOf(hz);
-    const QString bandText = band == 0 ? QStringLiteral("40m") : band == 1 ? QStringLiteral("80m") : QStringLiteral("30m");
+    const QString bandText = band == 0   ? QStringLiteral("40m")
+                             : band == 1 ? QStringLiteral("80m")
+                                         : QStringLiteral("30m");
     const QString mode = rigMode == QLatin1String("CW") ? QStringLiteral("CW") : QStringLiteral("SSB");
     if (!PumpUntil(
             [&] {
@@ -397,14 +398,16 @@ int RunDay(unsigned seed, int qsoCount) {
       differ(n, QStringLiteral("%1 %2 was not logged: \"%3\" (call \"%4\", district \"%5\", focus %6%7)")
                     .arg(callText, districtText, form->statusLine()->text(), call->text(), district->currentText(),
                          QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("-"),
-                         prompter.unexpected.isEmpty() ? QString() : QStringLiteral(", box: ") + prompter.unexpected.back()));
+                         prompter.unexpected.isEmpty() ? QString()
+                                                       : QStringLiteral(", box: ") + prompter.unexpected.back()));
       form->host().resetEntryLine();
       continue;
     }
     const QsoRecord& r = s.store.Records.back();
     const float khz = (FrequenzLogic::MhzText(band) + FrequenzLogic::KhzPiece(band, int(hz))).toFloat();
-    const QString expected = QStringLiteral("%1 %2 %3 %4 %5 %6").arg(callText, districtText, bandText, mode,
-                                                                     QString::number(khz), DefaultReport(mode));
+    const QString expected =
+        QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(callText, districtText, bandText, mode, QString::number(khz), DefaultReport(mode));
     const QString got = QStringLiteral("%1 %2 %3m %4 %5 %6")
                             .arg(QString(r.Call), QString(r.District), QString::number(r.Band), QString(r.Mode),
                                  QString::number(r.FreqKhz), QString(r.RstSent));

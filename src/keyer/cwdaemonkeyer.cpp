@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <vector>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace vk {
 

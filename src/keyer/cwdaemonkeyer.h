@@ -48,7 +48,7 @@ private:
   class Worker;
   struct Datagram {
     QByteArray bytes;
-    QString text; // the whole text, for the sent signal, with its last part
+    QString text;        // the whole text, for the sent signal, with its last part
     bool isText = false; // a text (or part of one), not a command
   };
   void queue(Datagram d, bool front);

@@ -20,7 +20,7 @@ KeyerSettings KeyerSettings::Defaults() {
                 QStringLiteral("AGN"),
                 QStringLiteral("{MYBZ} {MYBZ}"),
                 QStringLiteral("QRZ?")};
-  k.names = {QStringLiteral("CQ"),   QStringLiteral("Exch"), QStringLiteral("TU"),     QStringLiteral("My"),
+  k.names = {QStringLiteral("CQ"),   QStringLiteral("Exch"), QStringLiteral("TU"),   QStringLiteral("My"),
              QStringLiteral("Call"), QStringLiteral("AGN"),  QStringLiteral("MyBZ"), QStringLiteral("QRZ")};
   return k;
 }
@@ -105,7 +105,9 @@ void WriteKeyerSettings(const SettingsFile& settings, const KeyerSettings& k) {
     settings.WriteText(kKeyerSection, VoiceKey(i), k.voiceTexts[size_t(i)]);
   }
   settings.WriteText(kKeyerSection, QStringLiteral("CutNumbers"),
-                     QString::number(k.cut == CutNumbers::Nine ? 1 : k.cut == CutNumbers::NineAndZero ? 2 : 0));
+                     QString::number(k.cut == CutNumbers::Nine          ? 1
+                                     : k.cut == CutNumbers::NineAndZero ? 2
+                                                                        : 0));
   settings.WriteText(kKeyerSection, QStringLiteral("AutoCQ"),
                      QString::number(std::clamp(k.autoCqSeconds, 0, kAutoCqMaxSeconds)));
 }

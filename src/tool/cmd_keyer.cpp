@@ -204,9 +204,10 @@ int KeyerTest(const QStringList& argv, ToolContext&) {
   } fills[] = {{"{CALL}", callOpt}, {"{MYCALL}", myCallOpt}, {"{MYBZ}", myBzOpt}, {"{OP}", QString()}};
   for (const auto& f : fills)
     if (message.contains(QLatin1String(f.placeholder), Qt::CaseInsensitive) && !a->has(f.option))
-      PrintErr(f.option.isEmpty()
-                   ? QStringLiteral("Hinweis: %1 bleibt hier leer.").arg(QLatin1String(f.placeholder))
-                   : QStringLiteral("Hinweis: %1 bleibt leer, es fehlt %2.").arg(QLatin1String(f.placeholder), f.option));
+      PrintErr(
+          f.option.isEmpty()
+              ? QStringLiteral("Hinweis: %1 bleibt hier leer.").arg(QLatin1String(f.placeholder))
+              : QStringLiteral("Hinweis: %1 bleibt leer, es fehlt %2.").arg(QLatin1String(f.placeholder), f.option));
   const QString text = FillKeyerText(message, entry, k.cut);
   if (text.isEmpty())
     return KeyerUsage();

@@ -7,11 +7,11 @@
 #include "keyer/keyersettings.h"
 #include "keyer/keyertext.h"
 #include "rig/hamlibengine.h"
+#include "support/cwdaemonprocess.h"
 #include "support/fixtures.h"
 #include "support/rigfixtures.h"
 #include "support/scriptedprompter.h"
 #include "support/udplistener.h"
-#include "support/cwdaemonprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,8 @@ TEST(KeyerText, WhatCannotBeKeyedIsNamedOnce) {
       {"CQ {MYCALL} TEST 5NN? /P = .", {}},
       {"{call} {Rst} {mybz} {op} {MyCall}", {}},
       {"TU 73 €€", {QStringLiteral("€")}},
-      {"CQ+ TEST - {FOO} {foo} {CALL}", {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("{FOO}"),
-                                         QStringLiteral("{foo}")}},
+      {"CQ+ TEST - {FOO} {foo} {CALL}",
+       {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("{FOO}"), QStringLiteral("{foo}")}},
       // Keyed as SS; an open brace without its end is just a brace.
       {"GRUSS GRUß", {}},
       {"{CALL", {QStringLiteral("{")}},
@@ -253,8 +253,9 @@ TEST(CwDaemonKeyerTest, SpeedTextsAndAbortAreTheExactDatagrams) {
   keyer.abort();
   EXPECT_EQ(keyer.sending(), -1);
   ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 6; }));
-  const std::vector<QByteArray> expected = {Esc("224"), QByteArray("CQ KDRW OE3ABC OE3ABC TEST"), Esc("4"),
-                                            QByteArray("OE1XYZ 599 WI"), Esc("226"), Esc("4")};
+  const std::vector<QByteArray> expected = {Esc("224"), QByteArray("CQ KDRW OE3ABC OE3ABC TEST"),
+                                            Esc("4"),   QByteArray("OE1XYZ 599 WI"),
+                                            Esc("226"), Esc("4")};
   EXPECT_EQ(daemon.datagrams(), expected);
   EXPECT_EQ(keyer.wpm(), 26);
   EXPECT_TRUE(st.texts.empty());

@@ -11,11 +11,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
-#include <QSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -105,8 +105,8 @@ TEST_F(KeyerWindowTest, MessagesTakeTheTypedEntryLineAndTheSpeedShowsInTheStatus
   key(Qt::Key_PageUp, Qt::ControlModifier);
   key(Qt::Key_PageDown, Qt::ControlModifier);
   // The second message key stops the first message: it replaces it.
-  EXPECT_EQ(waitFor(6), (std::vector<QByteArray>{"OE1XYZ 599 WI", Esc("4"), "TU OE3ABC", Esc("226"), Esc("228"),
-                                                 Esc("226")}));
+  EXPECT_EQ(waitFor(6),
+            (std::vector<QByteArray>{"OE1XYZ 599 WI", Esc("4"), "TU OE3ABC", Esc("226"), Esc("228"), Esc("226")}));
   EXPECT_EQ(speed->text(), QStringLiteral("26 WPM"));
   EXPECT_EQ(s.settings.ReadNumber(kKeyerSection, QStringLiteral("WPM")), 26);
   // The keys typed nothing into the field, and the plain F-keys stay with the
@@ -184,8 +184,7 @@ TEST_F(KeyerWindowTest, AHungRigNeverHoldsTheTypingAndShowsInTheStatusLine) {
   key(Qt::Key_Escape);
   EXPECT_EQ(call()->text(), QStringLiteral("BBBBBBBB"));
   key(Qt::Key_F2, Qt::ControlModifier);
-  EXPECT_TRUE(keyer.statusText().startsWith(QStringLiteral("Keyer: ")))
-      << keyer.statusText().toStdString();
+  EXPECT_TRUE(keyer.statusText().startsWith(QStringLiteral("Keyer: "))) << keyer.statusText().toStdString();
   EXPECT_NE(rigEngine->FirstRig()->ConnectionStatus(), RigOnline);
 }
 
@@ -276,7 +275,8 @@ TEST_F(KeyerWindowTest, EnterSendsTheExchangeForACallInTheLogAndThenTheDistrictI
 }
 
 TEST_F(KeyerWindowTest, EscapeStopsSendingFromAnywhereInTheWindowAndAKeyerRefusalKeepsTheDupeWarning) {
-  writeLog({Qso(QStringLiteral("OE1XYZ"), 40, QStringLiteral("NK"), QStringLiteral("05:10:00"), QStringLiteral("SSB"))});
+  writeLog(
+      {Qso(QStringLiteral("OE1XYZ"), 40, QStringLiteral("NK"), QStringLiteral("05:10:00"), QStringLiteral("SSB"))});
   start(KeyerEngineKind::CwDaemon);
   key(Qt::Key_F1, Qt::ControlModifier);
   waitFor(1);

@@ -236,7 +236,8 @@ TEST(HamlibEngine, RefusedWritesAreReportedAndNoRigIsLeftTransmitting) {
   EXPECT_TRUE(rig.Transmitting());
   ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("0"); }));
   EXPECT_EQ(proxy.answered("T"), 3);
-  EXPECT_TRUE(WaitUntil([&] { return !rig.Transmitting() && rig.StatusText() == QStringLiteral("Transceiver verbunden"); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return !rig.Transmitting() && rig.StatusText() == QStringLiteral("Transceiver verbunden"); }));
 
   // Transmitting when the engine ends (the program's exit): receive first.
   rig.setTransmitState(Transmit);

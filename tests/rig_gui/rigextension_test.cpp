@@ -208,7 +208,8 @@ TEST_F(RigMainWindowTest, TheRigsBandAndModeNeverMoveTheCursorOrWhatWasTyped) {
     ASSERT_TRUE(WaitUntil([&] {
       return form->fieldText(EntryField::Band) == QLatin1String(c.band) &&
              form->fieldText(EntryField::Mode) == QLatin1String(c.mode);
-    })) << c.band << c.mode;
+    })) << c.band
+        << c.mode;
     EXPECT_TRUE(district->lineEdit()->hasFocus()) << c.call;
     typeWhereTheCursorIs(QString::fromLatin1(c.district));
     EXPECT_EQ(callField->text(), QString::fromLatin1(c.call).toUpper());

@@ -323,6 +323,32 @@ TEST_F(RigWindowTest, BandWindowReportsARefusedFrequencyAndRetriesIt) {
   w->close();
 }
 
+TEST_F(RigWindowTest, SwitchingToARigThatNeverAnsweredShowsNothingOfTheOtherRig) {
+  Rigctld rigctld;
+  SilentServer silent;
+  HamlibEngine engine({2, rigctld.address(), 0}, {2, silent.address(), 0}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  ASSERT_EQ(rigctld.rigctl({"F", "7012345", "M", "USB", "0"}).exitCode, 0);
+  QPointer<Frequenz> f = new Frequenz(s, engine);
+  f->show();
+  QPointer<Transceiver> t = new Transceiver(s, engine);
+  t->show();
+  ASSERT_TRUE(WaitUntil([&] { return t->rig() != nullptr; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return text(f, "display") == QStringLiteral("7.012.345") && text(t, "display") == "7.012.345"; }));
+  EXPECT_EQ(text(f, "mode"), QStringLiteral("USB"));
+
+  child<QRadioButton>(f, QStringLiteral("rig2"))->click();
+  child<QPushButton>(t, QStringLiteral("rig2"))->click();
+  QApplication::processEvents();
+  EXPECT_EQ(text(f, "display"), QStringLiteral("0000.000.000"));
+  EXPECT_EQ(text(f, "mode"), QStringLiteral("RTTY"));
+  EXPECT_EQ(text(t, "display"), QStringLiteral("0.000.000"));
+  f->markClosingWithMain();
+  f->close();
+  t->close();
+}
+
 // --- Transceiver ------------------------------------------------------------------
 
 TEST_F(RigWindowTest, TransceiverReportsARefusedPttAndShowsTheRigReceiving) {

@@ -3,12 +3,12 @@
 // the settings.
 #include "keyer/keyersettings.h"
 #include "rig/rigsettings.h"
+#include "support/cwdaemonprocess.h"
 #include "support/fixtures.h"
 #include "support/rigfixtures.h"
 #include "support/scriptedprompter.h"
 #include "support/toolrun.h"
 #include "support/udplistener.h"
-#include "support/cwdaemonprocess.h"
 
 #include <QDir>
 #include <QProcess>
@@ -95,8 +95,9 @@ TEST_F(ToolKeyerTest, LocalhostReachesTheRealDaemonWhenItNamesIpv6First) {
     GTEST_SKIP() << "needs root and unshare for a private /etc/hosts";
   CwDaemon daemon;
   ASSERT_TRUE(daemon.running());
-  const QString hosts = dir.writeText(QStringLiteral("hosts"), QStringLiteral("::1\tlocalhost ip6-localhost ip6-loopback\n"
-                                                                             "127.0.0.1\tlocalhost\n"));
+  const QString hosts =
+      dir.writeText(QStringLiteral("hosts"), QStringLiteral("::1\tlocalhost ip6-localhost ip6-loopback\n"
+                                                            "127.0.0.1\tlocalhost\n"));
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path(QStringLiteral("home")));
@@ -104,15 +105,16 @@ TEST_F(ToolKeyerTest, LocalhostReachesTheRealDaemonWhenItNamesIpv6First) {
   const QString script = QStringLiteral("mount --bind \"$1\" /etc/hosts && getent ahosts localhost | head -n 1 >&2 && "
                                         "exec \"$2\" keyer-test 'cq de oe3abc' --engine cwdaemon --host localhost "
                                         "--port \"$3\"");
-  p.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                       QStringLiteral("sh"), hosts, QStringLiteral(VKDRZ_PATH),
-                                       QString::number(daemon.port())});
+  p.start(QStringLiteral("unshare"),
+          {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), hosts,
+           QStringLiteral(VKDRZ_PATH), QString::number(daemon.port())});
   ASSERT_TRUE(p.waitForFinished(30000));
   const QString err = QString::fromUtf8(p.readAllStandardError());
   if (!err.startsWith(QStringLiteral("::1")))
     GTEST_SKIP() << "no private /etc/hosts here: " << err.toStdString();
   EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-  EXPECT_TRUE(WaitUntil([&] { return daemon.keyed().contains(QStringLiteral("CQ DE OE3ABC")); })) << daemon.output().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return daemon.keyed().contains(QStringLiteral("CQ DE OE3ABC")); }))
+      << daemon.output().toStdString();
 }
 
 TEST_F(ToolKeyerTest, OptionsNotGivenComeFromTheSettings) {

@@ -20,8 +20,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace vk {
 

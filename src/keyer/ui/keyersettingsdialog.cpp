@@ -43,8 +43,8 @@ KeyerSettingsDialog::KeyerSettingsDialog(Session& session, QWidget* parent) : QD
   m_wpm->setToolTip(QStringLiteral("10 bis 50 WPM; Strg+Bild auf/ab ändert sie um 2"));
   m_cut = new QComboBox(engineGroup);
   m_cut->setObjectName(QStringLiteral("cut"));
-  m_cut->addItems({QStringLiteral("keine (599)"), QStringLiteral("9 als N (5NN)"),
-                   QStringLiteral("9 als N, 0 als T (5NN, 1T)")});
+  m_cut->addItems(
+      {QStringLiteral("keine (599)"), QStringLiteral("9 als N (5NN)"), QStringLiteral("9 als N, 0 als T (5NN, 1T)")});
   for (int i = 0; i < 3; ++i)
     if (kCuts[i] == k.cut)
       m_cut->setCurrentIndex(i);
@@ -64,8 +64,8 @@ KeyerSettingsDialog::KeyerSettingsDialog(Session& session, QWidget* parent) : QD
   form->addRow(m_esm);
   top->addWidget(engineGroup);
 
-  auto* messageGroup = new QGroupBox(QStringLiteral("Texte (in SSB spielt der Transceiver seine Sprachspeicher 1-8)"),
-                                     this);
+  auto* messageGroup =
+      new QGroupBox(QStringLiteral("Texte (in SSB spielt der Transceiver seine Sprachspeicher 1-8)"), this);
   auto* grid = new QGridLayout(messageGroup);
   grid->addWidget(new QLabel(QStringLiteral("Name"), messageGroup), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("CW-Text"), messageGroup), 0, 2);
@@ -104,8 +104,8 @@ KeyerSettingsDialog::KeyerSettingsDialog(Session& session, QWidget* parent) : QD
         m_previews[size_t(i)]->setText(said);
     });
   }
-  auto* hint = new QLabel(QStringLiteral("Platzhalter: %1").arg(KeyerPlaceholders().join(QLatin1Char(' '))),
-                          messageGroup);
+  auto* hint =
+      new QLabel(QStringLiteral("Platzhalter: %1").arg(KeyerPlaceholders().join(QLatin1Char(' '))), messageGroup);
   grid->addWidget(hint, 1 + 2 * kKeyerMessageCount, 0, 1, 5);
   top->addWidget(messageGroup);
 

@@ -102,8 +102,12 @@ Transceiver::Transceiver(Session& session, RigEngine& engine, QWidget* parent)
   for (int i = 0; i < int(m_bands.size()); ++i) {
     m_bands[size_t(i)] = SmallButton(BandButtonCaption(i), BandButtonTooltip(i), QStringLiteral("band%1").arg(i), this);
     connect(m_bands[size_t(i)], &QPushButton::clicked, this, [this, i] {
-      if (m_rig)
-        m_logic.bandButton(*m_rig, i);
+      if (!m_rig)
+        return;
+      // Frequency and mode of one band button are refused once.
+      m_tagged->setBatch(NextRigBatch());
+      m_logic.bandButton(*m_rig, i);
+      m_tagged->setBatch(0);
     });
     bandRow->addWidget(m_bands[size_t(i)]);
   }
@@ -294,8 +298,11 @@ void Transceiver::showPtt(bool on) {
 }
 
 void Transceiver::writeRefused(const RigWrite& write, const QString& description) {
+  if (write.batch != 0 && write.batch == m_cancelledBatch)
+    return; // the rest of a band change given up
   if (RetryRefusedWrite(*m_s.prompter, *m_rig, write, description))
     return;
+  m_cancelledBatch = write.batch;
   // Cancel: the buttons show the rig's own state again.
   if (write.kind == RigWriteKind::Ptt)
     showPtt(false);
