@@ -12,6 +12,7 @@
 // had one. Before Enter it waits until the program has read the rig's latest
 // change (it polls every 50 ms): what is measured is what the program does
 // with a reading, not the polling delay.
+#include "../tests/support/loopback.h"
 #include "core/clock.h"
 #include "core/codepage.h"
 #include "core/contest.h"
@@ -113,25 +114,12 @@ void Type(QChar c) {
   Key(key, Qt::NoModifier, QString(c));
 }
 
-// A port of 127.0.0.1 that was free a moment ago.
-int FreePort(int type) {
-  const int fd = ::socket(AF_INET, type, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 // rigctld with the dummy rig, and one connection to move it from outside.
 class Rigctld {
 public:
   bool start() {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      m_port = FreePort(SOCK_STREAM);
+      m_port = test::FreeLoopbackPort(SOCK_STREAM);
       m_process.start(QStringLiteral("rigctld"),
                       {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"), QStringLiteral("127.0.0.1"),
                        QStringLiteral("-t"), QString::number(m_port)});
@@ -237,16 +225,11 @@ int RunDay(unsigned seed, int qsoCount) {
   WriteRigConfig(s.settings, 1, {2, QStringLiteral("127.0.0.1:%1").arg(rig.port()), 0});
   // A UDP socket stands in for cwdaemon and drops what it gets.
   const int sink = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in sinkAddress{};
-  sinkAddress.sin_family = AF_INET;
-  sinkAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(sink, reinterpret_cast<sockaddr*>(&sinkAddress), sizeof sinkAddress);
-  socklen_t sinkLength = sizeof sinkAddress;
-  ::getsockname(sink, reinterpret_cast<sockaddr*>(&sinkAddress), &sinkLength);
+  const int sinkPort = test::BindLoopback(sink);
   KeyerSettings k = KeyerSettings::Defaults();
   k.engine = KeyerEngineKind::CwDaemon;
   k.host = QStringLiteral("127.0.0.1");
-  k.port = ntohs(sinkAddress.sin_port);
+  k.port = sinkPort;
   WriteKeyerSettings(s.settings, k);
 
   HauptForm::Services services;
