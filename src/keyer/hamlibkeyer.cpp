@@ -20,8 +20,11 @@ HamlibKeyer::HamlibKeyer(RigEngine& engine, std::function<int()> rigNumber, QObj
   });
   // The rig gets the speed as soon as it answers, not with the first text.
   connect(&engine, &RigEngine::StatusChange, this, [this](int number) {
-    if (number == (m_rigNumber ? m_rigNumber() : 1))
-      sendSpeed();
+    if (number != (m_rigNumber ? m_rigNumber() : 1))
+      return;
+    if (rig()->ConnectionStatus() != RigOnline)
+      m_wpmSent = 0; // a rig that comes back gets it again
+    sendSpeed();
   });
   connect(&engine, &RigEngine::WriteDone, this, [this](int, const RigWrite& write) {
     if (write.origin == this && write.kind == RigWriteKind::Morse)

@@ -34,6 +34,7 @@ KeyerExtension::~KeyerExtension() {
 
 void KeyerExtension::attach(MainWindowHost& host) {
   m_host = &host;
+  m_main = host.mainWidget();
   MenuCommand settings;
   settings.caption = QStringLiteral("&Keyer...");
   settings.run = [this] {
@@ -231,10 +232,10 @@ void KeyerExtension::autoCqTick() {
 }
 
 bool KeyerExtension::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !m_keyer || !m_host)
+  if (event->type() != QEvent::KeyPress || !m_keyer || !m_main)
     return false;
   auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || w->window() != m_host->mainWidget())
+  if (!w || w->window() != m_main)
     return false;
   const auto* k = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

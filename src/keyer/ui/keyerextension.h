@@ -70,6 +70,7 @@ private:
 
   std::function<RigEngine&()> m_rigEngine;
   MainWindowHost* m_host = nullptr;
+  QPointer<QWidget> m_main; // the main window, while it is there
   std::unique_ptr<Keyer> m_keyer;
   QPointer<QSpinBox> m_speed;
   QPointer<QLabel> m_status;
