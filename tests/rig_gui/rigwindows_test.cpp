@@ -371,6 +371,25 @@ TEST_F(RigWindowTest, TransceiverReportsARefusedPttAndShowsTheRigReceiving) {
   w->close();
 }
 
+TEST_F(RigWindowTest, TransceiverBandButtonTheRigRefusesGivesOneBox) {
+  Rigctld rigctld;
+  FaultProxy proxy(rigctld.port());
+  HamlibEngine engine({2, proxy.address(), 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  QPointer<Transceiver> w = new Transceiver(s, engine);
+  w->show();
+  ASSERT_TRUE(WaitUntil([&] { return w->rig() != nullptr; }));
+  // Frequency and mode of the band memory: both refused, one box.
+  proxy.answer("F", "RPRT -9\n");
+  proxy.answer("M", "RPRT -9\n");
+  prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Der Transceiver hat die Frequenz nicht angenommen: "));
+  child<QPushButton>(w, QStringLiteral("band1"))->click();
+  ASSERT_TRUE(WaitUntil([&] { return prompter.allShown() && proxy.answered("M") >= 1; }));
+  WaitUntil([] { return false; }, 200);
+  EXPECT_EQ(text(w, "display"), QStringLiteral("145.000.000"));
+  w->close();
+}
+
 TEST_F(RigWindowTest, TransceiverNeverLeavesTheRigTransmitting) {
   Rigctld rigctld({QStringLiteral("-P"), QStringLiteral("RIG")});
   HamlibEngine engine({2, rigctld.address(), 0}, {}, kFast);
