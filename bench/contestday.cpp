@@ -371,9 +371,12 @@ int RunDay(unsigned seed, int qsoCount) {
                      form->fieldText(EntryField::Mode) == mode;
             },
             3000))
-      differ(n, QStringLiteral("the window did not follow the rig to %1 Hz %2 (shows %3 %4)")
+      differ(n, QStringLiteral("the window did not follow the rig to %1 Hz %2 (shows %3 %4; the program read %5 Hz, "
+                               "mode %6, status %7)")
                     .arg(hz)
-                    .arg(rigMode, form->fieldText(EntryField::Band), form->fieldText(EntryField::Mode)));
+                    .arg(rigMode, form->fieldText(EntryField::Band), form->fieldText(EntryField::Mode))
+                    .arg(programRig->Frequency())
+                    .arg(FrequenzLogic::ModeLabel(programRig->RigMode()), programRig->StatusText()));
     const size_t before = s.store.Records.size();
     Key(Qt::Key_Return);
     Pump(1);
