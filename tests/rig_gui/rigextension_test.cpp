@@ -254,6 +254,28 @@ TEST_F(RigMainWindowTest, AWindowOpenedWhileTheDistrictIsTypedLeavesTheKeyboardT
   EXPECT_EQ(district->currentText(), QStringLiteral("WI"));
 }
 
+TEST_F(RigMainWindowTest, AModeTheRigChangedWhileItCountedAsAwayIsFollowedWhenItIsBack) {
+  Rigctld rigctld;
+  FaultProxy proxy(rigctld.port());
+  start({2, proxy.address(), 0});
+  Frequenz* w = openBandWindow();
+  auto* status = w->findChild<QLabel*>(QStringLiteral("status"));
+  ASSERT_TRUE(WaitUntil([&] { return status->text() == QStringLiteral("ONLINE"); }));
+  ASSERT_EQ(rigctld.rigctl({"M", "CW", "0"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return rig.engine().FirstRig()->RigMode() == ModeCwU; }));
+  ASSERT_EQ(form->fieldText(EntryField::Mode), QStringLiteral("CW"));
+
+  // The rig reports no frequency for a while: it counts as away, and its mode
+  // changes meanwhile.
+  proxy.answer("f", "RPRT -9\n");
+  ASSERT_TRUE(WaitUntil([&] { return status->text() == QStringLiteral("OFFLINE"); }, 6000));
+  ASSERT_EQ(rigctld.rigctl({"M", "LSB", "0"}).exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return rig.engine().FirstRig()->RigMode() == ModeLsb; }));
+  proxy.clear();
+  ASSERT_TRUE(WaitUntil([&] { return status->text() == QStringLiteral("ONLINE"); }, 6000));
+  EXPECT_TRUE(WaitUntil([&] { return form->fieldText(EntryField::Mode) == QStringLiteral("SSB"); }, 1000));
+}
+
 TEST_F(RigMainWindowTest, ABandChangeTheRigRefusedAndWasGivenUpShowsTheRigsBandEverywhere) {
   Rigctld rigctld;
   FaultProxy proxy(rigctld.port());

@@ -276,6 +276,11 @@ void Frequenz::showStatus() {
     m_blinkTimer.start();
   }
   paintStatus();
+  // A change the rig reported while it counted as away was not shown (a
+  // refresh waits for the rig to be online): it is now, and the main window
+  // follows it.
+  if (online)
+    refresh();
 }
 
 void Frequenz::blinkTick() {
