@@ -1,5 +1,8 @@
 #include "keyer/cwdaemonkeyer.h"
 
+#include "keyer/keyersettings.h"
+#include "keyer/keyertext.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -8,13 +11,42 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace vk {
 
-QByteArray CwDaemonText(const QString& text) { return text.toLatin1(); }
+QByteArray CwDaemonText(const QString& text) {
+  // What cannot be keyed never reaches the daemon: it would read "+" and "-"
+  // as speed changes, and a character outside Latin-1 would arrive as "?".
+  QByteArray out;
+  out.reserve(text.size());
+  for (QChar c : text.toUpper())
+    if (IsKeyable(c))
+      out += char(c.unicode());
+  return out.simplified();
+}
+
+QList<QByteArray> CwDaemonTexts(const QString& text) {
+  QList<QByteArray> parts;
+  QByteArray rest = CwDaemonText(text);
+  while (rest.size() > kCwDaemonMaxText) {
+    // Split at the last blank that keeps the part within the limit; a word
+    // longer than that is cut.
+    qsizetype cut = rest.lastIndexOf(' ', kCwDaemonMaxText);
+    if (cut <= 0)
+      cut = kCwDaemonMaxText;
+    parts << rest.left(cut);
+    rest = rest.mid(cut).trimmed();
+  }
+  if (!rest.isEmpty())
+    parts << rest;
+  return parts;
+}
 namespace {
 constexpr char kEsc = '\x1b';
 } // namespace
@@ -61,7 +93,7 @@ public:
       std::lock_guard lock(m_mutex);
       if (front) {
         // An abort goes ahead of the texts still waiting and takes them with it.
-        std::erase_if(m_queue, [](const Datagram& q) { return !q.text.isEmpty(); });
+        std::erase_if(m_queue, [](const Datagram& q) { return q.isText; });
         m_queue.push_front(std::move(d));
       } else {
         m_queue.push_back(std::move(d));
@@ -93,9 +125,25 @@ protected:
       if (fd >= 0 && watching) {
         if (unreachable(fd)) {
           watching = false;
-          refuse(UnreachableText(m_host, m_port));
+          // The next address of the host may be the one the daemon listens
+          // on (it listens on IPv4 only, "localhost" may name ::1 first): the
+          // datagrams go there again.
+          ::close(fd);
+          fd = -1;
+          while (fd < 0 && m_next < m_addresses.size())
+            fd = connectTo(m_next++);
+          if (fd < 0) {
+            refuse(UnreachableText(m_host, m_port));
+            m_next = 0;
+          } else {
+            for (const QByteArray& bytes : m_recent)
+              ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+            watch = Clock::now() + std::chrono::milliseconds(kUnreachableMs);
+            watching = true;
+          }
         } else if (Clock::now() >= watch) {
           watching = false;
+          m_recent.clear();
         }
       }
       for (const Datagram& d : batch) {
@@ -109,6 +157,9 @@ protected:
         }
         if (!d.text.isEmpty())
           report([t = d.text](CwDaemonKeyer* o) { emit o->sent(t); });
+        if (!watching)
+          m_recent.clear();
+        m_recent.push_back(d.bytes);
         watch = Clock::now() + std::chrono::milliseconds(kUnreachableMs);
         watching = true;
       }
@@ -120,30 +171,47 @@ protected:
 private:
   // A UDP socket connected to the daemon, so that the host's "port
   // unreachable" comes back as an error of the socket.
+  // Every address of the host, IPv4 first: cwdaemon listens on IPv4 only.
   int open() {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    const QByteArray port = QByteArray::number(m_port);
-    if (::getaddrinfo(m_host.toLatin1().constData(), port.constData(), &hints, &found) != 0 || !found) {
-      refuse(UnknownHostText(m_host));
-      return -1;
+    if (m_addresses.empty()) {
+      addrinfo hints{};
+      hints.ai_family = AF_UNSPEC;
+      hints.ai_socktype = SOCK_DGRAM;
+      addrinfo* found = nullptr;
+      const QByteArray port = QByteArray::number(m_port);
+      if (::getaddrinfo(m_host.toLatin1().constData(), port.constData(), &hints, &found) != 0 || !found) {
+        refuse(UnknownHostText(m_host));
+        return -1;
+      }
+      for (int family : {AF_INET, AF_INET6})
+        for (addrinfo* a = found; a; a = a->ai_next)
+          if (a->ai_family == family) {
+            sockaddr_storage address{};
+            std::memcpy(&address, a->ai_addr, std::min(sizeof address, size_t(a->ai_addrlen)));
+            m_addresses.push_back({address, a->ai_addrlen, a->ai_family});
+          }
+      ::freeaddrinfo(found);
+      m_next = 0;
     }
     int fd = -1;
-    for (addrinfo* a = found; a; a = a->ai_next) {
-      fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-      if (fd < 0)
-        continue;
-      if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
-        break;
-      ::close(fd);
-      fd = -1;
-    }
-    ::freeaddrinfo(found);
-    if (fd < 0)
+    while (fd < 0 && m_next < m_addresses.size())
+      fd = connectTo(m_next++);
+    if (fd < 0) {
+      m_next = 0;
       refuse(UnreachableText(m_host, m_port));
+    }
     return fd;
+  }
+
+  int connectTo(size_t index) {
+    const Address& a = m_addresses[index];
+    const int fd = ::socket(a.family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+      return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0)
+      return fd;
+    ::close(fd);
+    return -1;
   }
 
   // Whether the host answered "port unreachable" (or another error) since the
@@ -170,9 +238,18 @@ private:
           o, [o, f] { f(o); }, Qt::QueuedConnection);
   }
 
+  struct Address {
+    sockaddr_storage address;
+    socklen_t length;
+    int family;
+  };
   const std::shared_ptr<CwDaemonLink> m_link;
   const QString m_host;
   const int m_port;
+  std::vector<Address> m_addresses;
+  size_t m_next = 0; // the next address to try
+  // The datagrams sent since the host last had a chance to refuse them.
+  std::vector<QByteArray> m_recent;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<Datagram> m_queue;
@@ -207,10 +284,13 @@ CwDaemonKeyer::~CwDaemonKeyer() {
 void CwDaemonKeyer::queue(Datagram d, bool front) { m_worker->queue(std::move(d), front); }
 
 void CwDaemonKeyer::send(const QString& text) {
-  if (!text.isEmpty())
-    queue({CwDaemonText(text), text}, false);
+  // A text longer than the daemon takes goes in parts; it counts as sent with
+  // its last part.
+  const QList<QByteArray> parts = CwDaemonTexts(text);
+  for (qsizetype i = 0; i < parts.size(); ++i)
+    queue({parts[i], i + 1 == parts.size() ? text : QString(), true}, false);
 }
-void CwDaemonKeyer::abort() { queue({CwDaemonAbort(), {}}, true); }
-void CwDaemonKeyer::setSpeed(int wpm) { queue({CwDaemonSpeed(wpm), {}}, false); }
+void CwDaemonKeyer::abort() { queue({CwDaemonAbort(), {}, false}, true); }
+void CwDaemonKeyer::setSpeed(int wpm) { queue({CwDaemonSpeed(wpm), {}, false}, false); }
 
 } // namespace vk

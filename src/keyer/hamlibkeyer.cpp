@@ -1,5 +1,7 @@
 #include "keyer/hamlibkeyer.h"
 
+#include "keyer/keyer.h"
+
 namespace vk {
 
 HamlibKeyer::HamlibKeyer(RigEngine& engine, std::function<int()> rigNumber, QObject* parent)
@@ -9,7 +11,20 @@ HamlibKeyer::HamlibKeyer(RigEngine& engine, std::function<int()> rigNumber, QObj
       return;
     if (write.kind == RigWriteKind::KeySpeed)
       m_wpmSent = 0; // try again with the next text
+    if (write.kind == RigWriteKind::VoiceMem && write.unsupported) {
+      m_noVoice = true;
+      emit refused(KeyerNoVoiceText());
+      return;
+    }
     emit refused(description);
+  });
+  // The rig gets the speed as soon as it answers, not with the first text.
+  connect(&engine, &RigEngine::StatusChange, this, [this](int number) {
+    if (number != (m_rigNumber ? m_rigNumber() : 1))
+      return;
+    if (rig()->ConnectionStatus() != RigOnline)
+      m_wpmSent = 0; // a rig that comes back gets it again
+    sendSpeed();
   });
   connect(&engine, &RigEngine::WriteDone, this, [this](int, const RigWrite& write) {
     if (write.origin == this && write.kind == RigWriteKind::Morse)
@@ -55,21 +70,22 @@ void HamlibKeyer::send(const QString& text) {
   post(RigWriteKind::Morse, 0, text);
 }
 
-void HamlibKeyer::abort() {
-  if (rig()->ConnectionStatus() == RigOnline)
-    post(RigWriteKind::StopMorse, 0);
-}
+void HamlibKeyer::abort() { post(RigWriteKind::StopMorse, 0); }
 
 void HamlibKeyer::setSpeed(int wpm) {
   m_wpm = wpm;
-  if (rig()->ConnectionStatus() == RigOnline && rig()->CanSendMorse()) {
-    post(RigWriteKind::KeySpeed, wpm);
-    m_wpmSent = wpm;
+  sendSpeed();
+}
+
+void HamlibKeyer::sendSpeed() {
+  if (m_wpm > 0 && m_wpm != m_wpmSent && rig()->ConnectionStatus() == RigOnline && rig()->CanSendMorse()) {
+    post(RigWriteKind::KeySpeed, m_wpm);
+    m_wpmSent = m_wpm;
   }
 }
 
 bool HamlibKeyer::playVoice(int memory) {
-  if (!rig()->CanSendVoice())
+  if (m_noVoice || !rig()->CanSendVoice())
     return false;
   post(RigWriteKind::VoiceMem, memory);
   return true;

@@ -17,10 +17,13 @@ public:
   HamlibKeyer(RigEngine& engine, std::function<int()> rigNumber, QObject* parent = nullptr);
 
   void send(const QString& text) override;
+  // Stops the rig's keyer, also while the rig is away (a text held for its
+  // return is dropped).
   void abort() override;
   void setSpeed(int wpm) override;
 
-  // Plays voice memory 1-8. False (and nothing sent) when the rig has none.
+  // Plays voice memory 1-8. False (and nothing sent) when the rig has none
+  // (also once it refused one as a function it does not have).
   bool playVoice(int memory);
   // Why the rig cannot send now (not set up, not answering), or empty.
   QString unavailable() const;
@@ -33,8 +36,11 @@ private:
 
   RigEngine& m_engine;
   std::function<int()> m_rigNumber;
+  void sendSpeed();
+
   int m_wpm = 0;
   int m_wpmSent = 0; // the speed last handed to the rig
+  bool m_noVoice = false;
 };
 
 } // namespace vk

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -32,6 +33,38 @@ QString NoFrequencyText() { return QStringLiteral("Transceiver meldet keine Freq
 QString PttStuckText() { return QStringLiteral("PTT konnte nicht ausgeschaltet werden!"); }
 
 bool IsSoft(int rc) { return RIG_IS_SOFT_ERRCODE(-rc); }
+
+// Hamlib's reason for an error code, in German for the common ones.
+QString ReasonText(int rc) {
+  switch (-rc) {
+  case RIG_EINVAL:
+    return QStringLiteral("ungültiger Parameter");
+  case RIG_ECONF:
+    return QStringLiteral("falsch eingerichtet");
+  case RIG_ENIMPL:
+    return QStringLiteral("nicht eingebaut");
+  case RIG_ETIMEOUT:
+    return QStringLiteral("keine Antwort");
+  case RIG_EIO:
+    return QStringLiteral("Ein-/Ausgabefehler");
+  case RIG_EPROTO:
+    return QStringLiteral("Protokollfehler");
+  case RIG_ERJCTED:
+    return QStringLiteral("vom Transceiver abgelehnt");
+  case RIG_ENAVAIL:
+    return QStringLiteral("bei diesem Transceiver nicht verfügbar");
+  case RIG_ENTARGET:
+    return QStringLiteral("Ziel nicht verfügbar");
+  case RIG_EARG:
+    return QStringLiteral("ungültiges Argument");
+  case RIG_EVFO:
+    return QStringLiteral("ungültiger VFO");
+  case RIG_EDOM:
+    return QStringLiteral("außerhalb des Bereichs");
+  default:
+    return QString::fromLocal8Bit(rigerror2(rc)).trimmed();
+  }
+}
 
 // Numbers the frequency changes of all rigs, so that a higher number is always
 // a newer reading (also across a reconnect or another rig).
@@ -217,7 +250,7 @@ void RigWorker::publish(const RigSnapshot& next) {
       params |= SplitOn | SplitOff;
     if (next.readable != last.readable || next.writable != last.writable)
       params |= next.readable | last.readable;
-    status = next.status != last.status || next.text != last.text;
+    status = next.status != last.status || next.text != last.text || next.transmitting != last.transmitting;
     m_snapshot = next;
   }
   if (params != 0 || status)
@@ -246,6 +279,7 @@ void RigWorker::run() {
                        (!lastFrequency || Clock::now() - *lastFrequency > std::chrono::milliseconds(kFrequencyStaleMs));
     s.status = stale ? RigNotResponding : RigOnline;
     s.text = pttStuck ? PttStuckText() : stale ? NoFrequencyText() : OnlineText();
+    s.transmitting = keyed;
   };
   auto poll = [&] {
     bool read = false;
@@ -294,6 +328,7 @@ void RigWorker::run() {
     Close(rig);
     s.status = RigNotResponding;
     s.text = pttStuck ? PttStuckText() : NoAnswerText();
+    s.transmitting = keyed;
     nextOpen = Clock::now() + std::chrono::milliseconds(m_timing.reconnectMs);
   };
   auto receive = [&] {
@@ -376,6 +411,10 @@ void RigWorker::run() {
       const auto oldest = Clock::now() - std::chrono::milliseconds(kWriteGraceMs);
       std::erase_if(commands, [&](const Command& c) { return c.posted < oldest; });
       std::lock_guard lock(m_mutex);
+      // A stop posted meanwhile takes the texts held here with it.
+      if (std::any_of(m_queue.begin(), m_queue.end(),
+                      [](const Command& c) { return c.write.kind == RigWriteKind::StopMorse; }))
+        std::erase_if(commands, [](const Command& c) { return c.write.kind == RigWriteKind::Morse; });
       m_queue.insert(m_queue.begin(), commands.begin(), commands.end());
     }
     if (rig) {
@@ -391,7 +430,21 @@ void RigWorker::run() {
           lost();
           break;
         }
-        emit writeRefused(c.write, QString::fromLocal8Bit(rigerror2(rc)).trimmed());
+        // A refused "receive" is not given up: it is tried again below until
+        // the rig takes it, and the status says so meanwhile.
+        if (c.write.kind == RigWriteKind::Ptt && c.write.value != Transmit)
+          continue;
+        RigWrite refused = c.write;
+        refused.unsupported = rc == -RIG_ENIMPL || rc == -RIG_ENAVAIL;
+        emit writeRefused(refused, ReasonText(rc));
+      }
+      // The rig refused to stop transmitting: ask again at every poll.
+      const bool pttWritten = std::any_of(commands.begin(), commands.end(),
+                                          [](const Command& c) { return c.write.kind == RigWriteKind::Ptt; });
+      if (rig && pttStuck && !pttWritten) {
+        const int rc = receive();
+        if (rc != RIG_OK && !IsSoft(rc))
+          lost();
       }
       if (rig && poll() != RIG_OK)
         lost();
@@ -501,6 +554,7 @@ bool HamlibRig::CanSendMorse() const {
   const RigSnapshot s = snapshot();
   return s.status == RigOnline && s.morse;
 }
+bool HamlibRig::Transmitting() const { return snapshot().transmitting; }
 bool HamlibRig::CanSendVoice() const {
   const RigSnapshot s = snapshot();
   return s.status == RigOnline && s.voice;
@@ -536,6 +590,12 @@ HamlibEngine::HamlibEngine(const RigConfig& rig1, const RigConfig& rig2, RigTimi
 HamlibEngine::~HamlibEngine() = default;
 
 void HamlibEngine::configure(int rigNumber, const RigConfig& config) { hamlibRig(rigNumber).configure(config); }
+
+unsigned NextRigBatch() {
+  static std::atomic<unsigned> batch{0};
+  unsigned n = ++batch;
+  return n == 0 ? ++batch : n;
+}
 
 bool WaitForRigThreads(int msTotal) {
   QDeadlineTimer deadline(msTotal);

@@ -35,6 +35,8 @@ struct RigSnapshot {
   long long maxFrequency = kDefaultMaxRigFrequency;
   bool morse = false; // the model has a keyer for text
   bool voice = false; // and voice memories
+  // The program switched the rig to transmit and it has not taken receive yet.
+  bool transmitting = false;
 };
 
 // A rig whose frequency could not be read for this long counts as lost.
@@ -109,6 +111,7 @@ public:
   int SplitState() const override;
   bool CanSendMorse() const override;
   bool CanSendVoice() const override;
+  bool Transmitting() const override;
   void post(const RigWrite& write) override;
 
 signals:

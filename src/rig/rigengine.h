@@ -29,6 +29,11 @@ struct RigWrite {
   long long value = 0;
   const void* origin = nullptr;
   QString text = {};
+  // The writes of one action of a window (a band change: frequency and mode)
+  // share a number, so that the action is refused once (0: a write alone).
+  unsigned batch = 0;
+  // Set on a refusal: the rig has no such function at all (not just now).
+  bool unsupported = false;
 };
 
 // What a rig did with a write, for those who wait for it (the keyer's test
@@ -71,6 +76,9 @@ public:
   // Whether the model has a keyer for text and voice memories (while online).
   virtual bool CanSendMorse() const { return false; }
   virtual bool CanSendVoice() const { return false; }
+  // The program switched the rig to transmit and the rig has not taken
+  // receive since (a refused "receive" is tried again until it is taken).
+  virtual bool Transmitting() const { return false; }
 
   // Hands a write to the rig.
   virtual void post(const RigWrite& write) = 0;
@@ -101,15 +109,21 @@ public:
   int SplitState() const override { return m_rig.SplitState(); }
   bool CanSendMorse() const override { return m_rig.CanSendMorse(); }
   bool CanSendVoice() const override { return m_rig.CanSendVoice(); }
+  bool Transmitting() const override { return m_rig.Transmitting(); }
   void post(const RigWrite& write) override {
     RigWrite w = write;
     w.origin = m_origin;
+    if (w.batch == 0)
+      w.batch = m_batch;
     m_rig.post(w);
   }
+  // The writes posted until the next call belong to one action (0: none).
+  void setBatch(unsigned batch) { m_batch = batch; }
 
 private:
   Rig& m_rig;
   const void* m_origin;
+  unsigned m_batch = 0;
 };
 
 class RigEngine : public QObject {
@@ -149,6 +163,9 @@ std::optional<RigReading> ReadRigReading(const Rig& rig);
 // Write Frequency when ParamFreq is writeable, else FrequencyA when ParamFreqA
 // is, else nothing (false).
 bool WriteRigFrequency(Rig& rig, long long hz);
+
+// A new number for the writes of one action (never 0).
+unsigned NextRigBatch();
 
 // The German description of a refused write, with the rig's reason.
 QString RefusedWriteText(RigWriteKind kind, const QString& reason);

@@ -117,6 +117,16 @@ int ViaRig(const QString& text, const RigConfig& config, int wpm) {
   return code;
 }
 
+constexpr const char* kKeyerTestUsage =
+    "keyer-test TEXT [--engine hamlib|cwdaemon] [--host H] [--port P] [--rig-model N --rig-port P] [--wpm N] "
+    "[--call CALL] [--mycall CALL] [--mybz BZ] [--rst RST]";
+
+// An argument error: the usage of this command only.
+int KeyerUsage() {
+  PrintErr(QStringLiteral("Aufruf: vkdrz ") + QString::fromUtf8(kKeyerTestUsage));
+  return kExitUsage;
+}
+
 int KeyerTest(const QStringList& argv, ToolContext&) {
   const QString engineOpt = QStringLiteral("--engine");
   const QString hostOpt = QStringLiteral("--host");
@@ -124,13 +134,20 @@ int KeyerTest(const QStringList& argv, ToolContext&) {
   const QString modelOpt = QStringLiteral("--rig-model");
   const QString rigPortOpt = QStringLiteral("--rig-port");
   const QString wpmOpt = QStringLiteral("--wpm");
-  const auto a = ParseToolArgs(argv, {engineOpt, hostOpt, portOpt, modelOpt, rigPortOpt, wpmOpt});
+  const QString callOpt = QStringLiteral("--call");
+  const QString myCallOpt = QStringLiteral("--mycall");
+  const QString myBzOpt = QStringLiteral("--mybz");
+  const QString rstOpt = QStringLiteral("--rst");
+  const auto a = ParseToolArgs(
+      argv, {engineOpt, hostOpt, portOpt, modelOpt, rigPortOpt, wpmOpt, callOpt, myCallOpt, myBzOpt, rstOpt});
   if (!a)
-    return Usage();
+    return KeyerUsage();
   const DataFolder folders = ToolFolders();
   ConsolePrompter prompter;
   const SettingsFile settings(folders.settingsFile, prompter);
   KeyerSettings k = ReadKeyerSettings(settings);
+  if (!k.problem.isEmpty() && !a->has(portOpt))
+    PrintErr(k.problem);
 
   if (a->has(engineOpt)) {
     const QString name = a->value(engineOpt).trimmed().toLower();
@@ -139,20 +156,20 @@ int KeyerTest(const QStringList& argv, ToolContext&) {
     else if (name == QLatin1String("cwdaemon"))
       k.engine = KeyerEngineKind::CwDaemon;
     else
-      return Usage();
+      return KeyerUsage();
   }
   if (a->has(hostOpt))
     k.host = a->value(hostOpt).trimmed();
   if (a->has(portOpt)) {
     const auto port = Number(*a, portOpt, 1, 65535);
     if (!port)
-      return Usage();
+      return KeyerUsage();
     k.port = *port;
   }
   if (a->has(wpmOpt)) {
     const auto wpm = Number(*a, wpmOpt, kKeyerMinWpm, kKeyerMaxWpm);
     if (!wpm)
-      return Usage();
+      return KeyerUsage();
     k.wpm = *wpm;
   }
   const int rigNumber =
@@ -161,7 +178,7 @@ int KeyerTest(const QStringList& argv, ToolContext&) {
   if (a->has(modelOpt)) {
     const auto model = Number(*a, modelOpt, 1, 1000000);
     if (!model)
-      return Usage();
+      return KeyerUsage();
     rig = RigConfig{*model, {}, 0};
   }
   if (a->has(rigPortOpt))
@@ -172,9 +189,28 @@ int KeyerTest(const QStringList& argv, ToolContext&) {
     return kExitUsage;
   }
 
-  const QString text = FillKeyerText(a->positional.front(), KeyerEntry{});
+  // The placeholders take the options; one without its option is left empty,
+  // and that is said.
+  KeyerEntry entry;
+  entry.mode = QStringLiteral("CW");
+  entry.call = a->value(callOpt);
+  entry.myCall = a->value(myCallOpt);
+  entry.myDistrict = a->value(myBzOpt);
+  entry.rstSent = a->has(rstOpt) ? a->value(rstOpt) : QStringLiteral("599");
+  const QString message = a->positional.front();
+  const struct {
+    const char* placeholder;
+    QString option;
+  } fills[] = {{"{CALL}", callOpt}, {"{MYCALL}", myCallOpt}, {"{MYBZ}", myBzOpt}, {"{OP}", QString()}};
+  for (const auto& f : fills)
+    if (message.contains(QLatin1String(f.placeholder), Qt::CaseInsensitive) && !a->has(f.option))
+      PrintErr(
+          f.option.isEmpty()
+              ? QStringLiteral("Hinweis: %1 bleibt hier leer.").arg(QLatin1String(f.placeholder))
+              : QStringLiteral("Hinweis: %1 bleibt leer, es fehlt %2.").arg(QLatin1String(f.placeholder), f.option));
+  const QString text = FillKeyerText(message, entry, k.cut);
   if (text.isEmpty())
-    return Usage();
+    return KeyerUsage();
   switch (k.engine) {
   case KeyerEngineKind::CwDaemon:
     return ViaCwDaemon(text, k.host, k.port, k.wpm);
@@ -189,9 +225,6 @@ int KeyerTest(const QStringList& argv, ToolContext&) {
 
 } // namespace
 
-VK_TOOL_COMMAND("keyer-test",
-                "keyer-test TEXT [--engine hamlib|cwdaemon] [--host H] [--port P] [--rig-model N --rig-port P] "
-                "[--wpm N]",
-                KeyerTest);
+VK_TOOL_COMMAND("keyer-test", kKeyerTestUsage, KeyerTest);
 
 } // namespace vk::tool

@@ -7,6 +7,7 @@
 #include "keyer/keyersettings.h"
 #include "keyer/keyertext.h"
 #include "rig/hamlibengine.h"
+#include "support/cwdaemonprocess.h"
 #include "support/fixtures.h"
 #include "support/rigfixtures.h"
 #include "support/scriptedprompter.h"
@@ -48,6 +49,9 @@ TEST(KeyerText, PlaceholdersTakeTheEntryLineAndTheTextIsMadeFitToKey) {
       // An ESC (or any control character) never reaches the engine as such.
       {"CQ\0334 TEST\t", "", "CQ 4 TEST"},
       {"   ", "", ""},
+      // The "OE" prefill is no call yet.
+      {"{CALL} {RST}", "OE", "599"},
+      {"{CALL} {RST}", " oe ", "599"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FillKeyerText(QString::fromLatin1(c.message), Entry(QString::fromLatin1(c.call))),
@@ -55,23 +59,68 @@ TEST(KeyerText, PlaceholdersTakeTheEntryLineAndTheTextIsMadeFitToKey) {
         << c.message;
 }
 
-TEST(KeyerText, EnterSendsCqTheExchangeOrTuByWhatTheEntryLineHolds) {
+TEST(KeyerText, CutNumbersShortenOnlyTheReport) {
+  struct Case {
+    CutNumbers cut;
+    const char* rst;
+    const char* expected;
+  } cases[] = {
+      {CutNumbers::None, "599", "OE1XYZ 599 WI 1900"},
+      {CutNumbers::Nine, "599", "OE1XYZ 5NN WI 1900"},
+      {CutNumbers::Nine, "590", "OE1XYZ 5N0 WI 1900"},
+      {CutNumbers::NineAndZero, "590", "OE1XYZ 5NT WI 1900"},
+  };
+  for (const Case& c : cases) {
+    KeyerEntry e = Entry();
+    e.rstSent = QString::fromLatin1(c.rst);
+    EXPECT_EQ(FillKeyerText(QStringLiteral("{CALL} {RST} {MYBZ} 1900"), e, c.cut), QString::fromLatin1(c.expected))
+        << c.rst;
+  }
+}
+
+TEST(KeyerText, WhatCannotBeKeyedIsNamedOnce) {
+  struct Case {
+    const char* message; // UTF-8
+    QStringList bad;
+  } cases[] = {
+      {"CQ {MYCALL} TEST 5NN? /P = .", {}},
+      {"{call} {Rst} {mybz} {op} {MyCall}", {}},
+      {"TU 73 €€", {QStringLiteral("€")}},
+      {"CQ+ TEST - {FOO} {foo} {CALL}",
+       {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("{FOO}"), QStringLiteral("{foo}")}},
+      // Keyed as SS; an open brace without its end is just a brace.
+      {"GRUSS GRUß", {}},
+      {"{CALL", {QStringLiteral("{")}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UnsendableParts(QString::fromUtf8(c.message)), c.bad) << c.message;
+}
+
+TEST(KeyerText, EnterSendsCqTheExchangeOrTuByWhatTheOperatorTypedInThisQso) {
   struct Case {
     const char* call;
     const char* district;
+    bool districtTyped;
+    bool exchangeSent;
     EsmStep step;
   } cases[] = {
-      {"", "", EsmStep::Cq},
-      {"OE", "", EsmStep::Cq},
-      {" oe ", "", EsmStep::Cq},
-      {"OE1XYZ", "", EsmStep::Exchange},
-      {"OE1XYZ", "  ", EsmStep::Exchange},
-      {"OE1XYZ", "WI", EsmStep::TuAndLog},
+      {"", "", true, false, EsmStep::Cq},
+      {"OE", "", true, false, EsmStep::Cq},
+      {" oe ", "WI", true, true, EsmStep::Cq},
+      {"OE1XYZ", "", true, false, EsmStep::Exchange},
+      {"OE1XYZ", "  ", true, true, EsmStep::Exchange},
+      {"OE1XYZ", "WI", true, false, EsmStep::TuAndLog},
+      // A district the dupe check filled in from an earlier QSO: the exchange
+      // first; once it went out for this call, the district counts.
+      {"OE1XYZ", "NK", false, false, EsmStep::Exchange},
+      {"OE1XYZ", "NK", false, true, EsmStep::TuAndLog},
   };
   for (const Case& c : cases) {
     KeyerEntry e = Entry(QString::fromLatin1(c.call));
     e.district = QString::fromLatin1(c.district);
-    EXPECT_EQ(EsmStepFor(e), c.step) << c.call << "/" << c.district;
+    e.districtTyped = c.districtTyped;
+    e.exchangeSent = c.exchangeSent;
+    EXPECT_EQ(EsmStepFor(e), c.step) << c.call << "/" << c.district << "/" << c.districtTyped << c.exchangeSent;
   }
   EXPECT_EQ(EsmMessage(EsmStep::Cq), 0);
   EXPECT_EQ(EsmMessage(EsmStep::Exchange), 1);
@@ -133,7 +182,31 @@ TEST_F(KeyerSettingsTest, ValuesRoundTripAndOutOfRangeValuesAreBroughtIn) {
     EXPECT_EQ(r.engine, c.kind) << c.engine;
     EXPECT_EQ(r.port, c.expectedPort) << c.port;
     EXPECT_EQ(r.wpm, c.expectedWpm) << c.wpm;
+    // A port that cannot be used is not taken silently.
+    EXPECT_EQ(r.problem,
+              QStringLiteral("Ungültiger cwdaemon-Port \"%1\" in den Einstellungen, es wird Port 6789 verwendet.")
+                  .arg(QString::fromLatin1(c.port)));
   }
+}
+
+TEST_F(KeyerSettingsTest, NamesVoiceTextsCutNumbersAndTheAutoCqPauseRoundTrip) {
+  KeyerSettings k = KeyerSettings::Defaults();
+  EXPECT_EQ(k.names[0], QStringLiteral("CQ"));
+  EXPECT_EQ(k.names[1], QStringLiteral("Exch"));
+  k.names[7] = QStringLiteral("QRZ?");
+  k.voiceTexts[0] = QStringLiteral("CQ Contest von OE3ABC");
+  k.cut = CutNumbers::NineAndZero;
+  k.autoCqSeconds = 7;
+  WriteKeyerSettings(settings, k);
+  const KeyerSettings back = ReadKeyerSettings(settings);
+  EXPECT_EQ(back.names, k.names);
+  EXPECT_EQ(back.voiceTexts, k.voiceTexts);
+  EXPECT_EQ(back.cut, CutNumbers::NineAndZero);
+  EXPECT_EQ(back.autoCqSeconds, 7);
+  EXPECT_TRUE(back.problem.isEmpty());
+  EXPECT_EQ(CheckAutoCqSeconds(QStringLiteral("61")),
+            QStringLiteral("Die Pause des Auto-CQ muss zwischen 0 und 60 Sekunden liegen!"));
+  EXPECT_EQ(CheckAutoCqSeconds(QStringLiteral("0")), QString());
 }
 
 TEST(KeyerSettingsCheck, RefusesWhatCannotBeUsed) {
@@ -169,14 +242,20 @@ TEST(CwDaemonKeyerTest, SpeedTextsAndAbortAreTheExactDatagrams) {
               std::make_unique<CwDaemonKeyer>(QStringLiteral("127.0.0.1"), daemon.port()), nullptr);
   Statuses st(keyer);
   keyer.message(0, Entry());
+  EXPECT_EQ(keyer.sending(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 2; }));
+  // A message key while one is sending stops it: the new one replaces it.
   keyer.message(1, Entry());
+  EXPECT_EQ(keyer.sending(), 1);
   ASSERT_TRUE(keyer.changeSpeed(+2));
   // (An abort takes the texts not yet sent with it: wait until they are out.)
-  ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 4; }));
-  keyer.abort();
   ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 5; }));
+  keyer.abort();
+  EXPECT_EQ(keyer.sending(), -1);
+  ASSERT_TRUE(WaitUntil([&] { return daemon.count() >= 6; }));
   const std::vector<QByteArray> expected = {Esc("224"), QByteArray("CQ KDRW OE3ABC OE3ABC TEST"),
-                                            QByteArray("OE1XYZ 599 WI"), Esc("226"), Esc("4")};
+                                            Esc("4"),   QByteArray("OE1XYZ 599 WI"),
+                                            Esc("226"), Esc("4")};
   EXPECT_EQ(daemon.datagrams(), expected);
   EXPECT_EQ(keyer.wpm(), 26);
   EXPECT_TRUE(st.texts.empty());
@@ -216,6 +295,48 @@ TEST(CwDaemonKeyerTest, NothingIsSentInSsbAndTheMissingVoiceMemoriesAreSaidOnce)
   WaitUntil([] { return false; }, 150);
   EXPECT_EQ(daemon.count(), 1u);
   EXPECT_EQ(st.texts, std::vector<QString>{KeyerNoVoiceText()});
+}
+
+TEST(CwDaemonKeyerTest, LongTextsGoInPartsAndWhatCannotBeKeyedStaysOut) {
+  QString words;
+  for (int i = 0; i < 40; ++i)
+    words += QStringLiteral("TEST%1 ").arg(i); // 270 characters
+  const QList<QByteArray> parts = CwDaemonTexts(words);
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_LE(parts[0].size(), kCwDaemonMaxText);
+  EXPECT_EQ(parts[0] + ' ' + parts[1], words.trimmed().toLatin1());
+  // One word longer than a datagram is cut.
+  const QList<QByteArray> cut = CwDaemonTexts(QString(300, QLatin1Char('E')));
+  ASSERT_EQ(cut.size(), 2);
+  EXPECT_EQ(cut[0].size(), kCwDaemonMaxText);
+  EXPECT_EQ(cut[1].size(), 300 - kCwDaemonMaxText);
+  EXPECT_EQ(CwDaemonText(QStringLiteral("CQ+ TEST - 5NN € ok")), QByteArray("CQ TEST 5NN OK"));
+}
+
+// Debian's cwdaemon keys what the keyer sends: a long text whole, no speed
+// change from a "+" in it.
+TEST(CwDaemonKeyerTest, TheRealDaemonKeysLongTextsWhole) {
+  if (!CwDaemon::installed())
+    GTEST_SKIP() << "cwdaemon is not installed (scripts/install-deps)";
+  CwDaemon daemon;
+  ASSERT_TRUE(daemon.running());
+  KeyerSettings k = CwDaemonSettings(daemon.port());
+  QString text;
+  for (int i = 0; i < 30; ++i)
+    text += QStringLiteral("CQ%1 ").arg(i, 2, 10, QLatin1Char('0'));
+  text += QStringLiteral("TEST+ END");
+  k.messages[5] = text; // 310 characters
+  Keyer keyer(k, std::make_unique<CwDaemonKeyer>(k.host, k.port), nullptr);
+  Statuses st(keyer);
+  std::vector<QString> sent;
+  QObject::connect(&keyer, &Keyer::sent, &keyer, [&](const QString& t) { sent.push_back(t); });
+  keyer.message(5, Entry());
+  const QString expected = FillKeyerText(text, Entry()).remove(QLatin1Char('+'));
+  ASSERT_TRUE(WaitUntil([&] { return daemon.keyed().size() >= expected.size() - 1; }, 5000)) << daemon.keyed().size();
+  EXPECT_EQ(daemon.keyed().simplified(), expected);
+  EXPECT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(daemon.output().contains(QStringLiteral("morse speed [wpm]: \"26\"")));
+  EXPECT_TRUE(st.texts.empty());
 }
 
 TEST(CwDaemonKeyerTest, ADaemonThatIsNotRunningIsReportedNotWaitedFor) {
@@ -263,13 +384,19 @@ struct RigKeyerTest : ::testing::Test {
 };
 
 TEST_F(RigKeyerTest, TextsAndSpeedGoToTheRigAndEscapeStopsIt) {
+  // The speed goes to the rig when it comes online, before any text.
+  ASSERT_TRUE(WaitUntil([&] { return !proxy.linesStartingWith("L KEYSPD").empty(); }));
   mode(ModeCwU);
   keyer->message(0, Entry());
+  ASSERT_TRUE(WaitUntil([&] { return morse().size() == 1; }));
+  // The next message stops the one being sent.
   keyer->message(1, Entry());
   ASSERT_TRUE(WaitUntil([&] { return morse().size() == 2; }));
   EXPECT_EQ(morse(),
             (std::vector<std::string>{"\\send_morse CQ KDRW OE3ABC OE3ABC TEST", "\\send_morse OE1XYZ 599 WI"}));
+  EXPECT_EQ(proxy.linesStartingWith("\\stop_morse").size(), 1u);
   EXPECT_EQ(proxy.linesStartingWith("L KEYSPD"), std::vector<std::string>{"L KEYSPD 24"});
+  statuses.clear();
   keyer->changeSpeed(-2);
   ASSERT_TRUE(WaitUntil([&] { return proxy.linesStartingWith("L KEYSPD").size() == 2; }));
   EXPECT_EQ(proxy.linesStartingWith("L KEYSPD").back(), "L KEYSPD 22");
@@ -296,6 +423,36 @@ TEST_F(RigKeyerTest, NothingIsSentWhileTheRigIsInAnotherMode) {
   WaitUntil([] { return false; }, 150);
   EXPECT_TRUE(morse().empty());
   EXPECT_EQ(proxy.linesStartingWith("\\send_voice_mem").size(), 1u);
+}
+
+TEST_F(RigKeyerTest, AStopDropsATextHeldForARigThatIsAway) {
+  mode(ModeCwU);
+  Rig* rig = engine.FirstRig();
+  rigctld.stop();
+  ASSERT_TRUE(WaitUntil([&] { return rig->ConnectionStatus() != RigOnline; }));
+  // A text that reached the rig's queue just as the rig went away waits
+  // there for it to come back; Escape takes it out.
+  RigWrite text;
+  text.kind = RigWriteKind::Morse;
+  text.text = QStringLiteral("CQ TEST");
+  rig->post(text);
+  keyer->abort();
+  ASSERT_TRUE(rigctld.start());
+  ASSERT_TRUE(WaitUntil([&] { return rig->ConnectionStatus() == RigOnline; }, 8000));
+  WaitUntil([] { return false; }, 300);
+  EXPECT_TRUE(morse().empty());
+}
+
+TEST_F(RigKeyerTest, ARigWithoutVoiceMemoriesIsSaidOnce) {
+  mode(ModeUsb);
+  proxy.answer("\\send_voice_mem", "RPRT -11\n");
+  keyer->message(0, Entry(QStringLiteral("OE1XYZ"), QStringLiteral("SSB")));
+  ASSERT_TRUE(WaitUntil([&] { return !statuses.empty(); }));
+  for (int i = 1; i < 4; ++i)
+    keyer->message(i, Entry(QStringLiteral("OE1XYZ"), QStringLiteral("SSB")));
+  WaitUntil([] { return false; }, 200);
+  EXPECT_EQ(statuses, std::vector<QString>{KeyerNoVoiceText()});
+  EXPECT_EQ(proxy.answered("\\send_voice_mem"), 1);
 }
 
 TEST_F(RigKeyerTest, ARefusedTextShowsInTheStatus) {

@@ -200,7 +200,7 @@ TEST(HamlibEngine, RefusedWritesAreReportedAndNoRigIsLeftTransmitting) {
     EXPECT_EQ(refused[0].first.kind, RigWriteKind::Ptt);
     EXPECT_EQ(refused[0].first.value, Transmit);
     EXPECT_EQ(refused[0].first.origin, &window);
-    EXPECT_EQ(refused[0].second.toStdString(), "Der Transceiver hat PTT nicht angenommen: Invalid parameter");
+    EXPECT_EQ(refused[0].second.toStdString(), "Der Transceiver hat PTT nicht angenommen: ungültiger Parameter");
   }
 
   Rigctld rigctld({QStringLiteral("-P"), QStringLiteral("RIG")});
@@ -228,12 +228,20 @@ TEST(HamlibEngine, RefusedWritesAreReportedAndNoRigIsLeftTransmitting) {
   EXPECT_TRUE(rig.CanWriteParam(Transmit));
   proxy.clear();
 
-  // Transmitting when the engine ends (the program's exit): receive first. A
-  // refused switch back to receive before that is marked in the status.
-  proxy.answer("T", "RPRT -9\n", 1);
+  // A refused switch back to receive is marked in the status and asked
+  // again until the rig takes it.
+  proxy.answer("T", "RPRT -9\n", 3);
   rig.setTransmitState(Receive);
   ASSERT_TRUE(WaitUntil([&] { return rig.StatusText() == QStringLiteral("PTT konnte nicht ausgeschaltet werden!"); }));
-  EXPECT_EQ(keyed(), QStringLiteral("1"));
+  EXPECT_TRUE(rig.Transmitting());
+  ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("0"); }));
+  EXPECT_EQ(proxy.answered("T"), 3);
+  EXPECT_TRUE(
+      WaitUntil([&] { return !rig.Transmitting() && rig.StatusText() == QStringLiteral("Transceiver verbunden"); }));
+
+  // Transmitting when the engine ends (the program's exit): receive first.
+  rig.setTransmitState(Transmit);
+  ASSERT_TRUE(WaitUntil([&] { return keyed() == QStringLiteral("1"); }));
   engine.reset();
   EXPECT_TRUE(WaitForRigThreads());
   EXPECT_EQ(keyed(), QStringLiteral("0"));

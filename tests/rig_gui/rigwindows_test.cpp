@@ -323,6 +323,32 @@ TEST_F(RigWindowTest, BandWindowReportsARefusedFrequencyAndRetriesIt) {
   w->close();
 }
 
+TEST_F(RigWindowTest, SwitchingToARigThatNeverAnsweredShowsNothingOfTheOtherRig) {
+  Rigctld rigctld;
+  SilentServer silent;
+  HamlibEngine engine({2, rigctld.address(), 0}, {2, silent.address(), 0}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  ASSERT_EQ(rigctld.rigctl({"F", "7012345", "M", "USB", "0"}).exitCode, 0);
+  QPointer<Frequenz> f = new Frequenz(s, engine);
+  f->show();
+  QPointer<Transceiver> t = new Transceiver(s, engine);
+  t->show();
+  ASSERT_TRUE(WaitUntil([&] { return t->rig() != nullptr; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return text(f, "display") == QStringLiteral("7.012.345") && text(t, "display") == "7.012.345"; }));
+  EXPECT_EQ(text(f, "mode"), QStringLiteral("USB"));
+
+  child<QRadioButton>(f, QStringLiteral("rig2"))->click();
+  child<QPushButton>(t, QStringLiteral("rig2"))->click();
+  QApplication::processEvents();
+  EXPECT_EQ(text(f, "display"), QStringLiteral("0000.000.000"));
+  EXPECT_EQ(text(f, "mode"), QStringLiteral("RTTY"));
+  EXPECT_EQ(text(t, "display"), QStringLiteral("0.000.000"));
+  f->markClosingWithMain();
+  f->close();
+  t->close();
+}
+
 // --- Transceiver ------------------------------------------------------------------
 
 TEST_F(RigWindowTest, TransceiverReportsARefusedPttAndShowsTheRigReceiving) {
@@ -334,7 +360,7 @@ TEST_F(RigWindowTest, TransceiverReportsARefusedPttAndShowsTheRigReceiving) {
   ASSERT_TRUE(WaitUntil([&] { return w->rig() != nullptr; }));
   QPushButton* ptt = child<QPushButton>(w, QStringLiteral("ptt"));
   ASSERT_TRUE(ptt->isEnabled());
-  const QString refused = QStringLiteral("Der Transceiver hat PTT nicht angenommen: Invalid parameter");
+  const QString refused = QStringLiteral("Der Transceiver hat PTT nicht angenommen: ungültiger Parameter");
   prompter.expect(ErrorBoxText(refused), Answer::Retry, Icon::Critical, Buttons::RetryCancel);
   prompter.expect(ErrorBoxText(refused), Answer::Cancel, Icon::Critical, Buttons::RetryCancel);
   ptt->click();
@@ -342,6 +368,25 @@ TEST_F(RigWindowTest, TransceiverReportsARefusedPttAndShowsTheRigReceiving) {
   ASSERT_TRUE(WaitUntil([&] { return !ptt->isChecked(); }));
   EXPECT_FALSE(ptt->styleSheet().contains(QStringLiteral("red")));
   EXPECT_TRUE(prompter.allShown());
+  w->close();
+}
+
+TEST_F(RigWindowTest, TransceiverBandButtonTheRigRefusesGivesOneBox) {
+  Rigctld rigctld;
+  FaultProxy proxy(rigctld.port());
+  HamlibEngine engine({2, proxy.address(), 0}, {}, kFast);
+  ASSERT_TRUE(WaitUntil([&] { return Online(*engine.FirstRig()); }));
+  QPointer<Transceiver> w = new Transceiver(s, engine);
+  w->show();
+  ASSERT_TRUE(WaitUntil([&] { return w->rig() != nullptr; }));
+  // Frequency and mode of the band memory: both refused, one box.
+  proxy.answer("F", "RPRT -9\n");
+  proxy.answer("M", "RPRT -9\n");
+  prompter.expectErrorBox(Answer::Cancel, QStringLiteral("Der Transceiver hat die Frequenz nicht angenommen: "));
+  child<QPushButton>(w, QStringLiteral("band1"))->click();
+  ASSERT_TRUE(WaitUntil([&] { return prompter.allShown() && proxy.answered("M") >= 1; }));
+  WaitUntil([] { return false; }, 200);
+  EXPECT_EQ(text(w, "display"), QStringLiteral("145.000.000"));
   w->close();
 }
 

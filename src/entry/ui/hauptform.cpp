@@ -20,8 +20,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace vk {
 
@@ -363,6 +363,7 @@ void HauptForm::buildWidgets() {
         setStatus(QString());
     });
   connect(m_note, &QLineEdit::textEdited, this, [this] { setStatus(QString()); });
+  connect(m_district->lineEdit(), &QLineEdit::textEdited, this, [this] { m_districtTyped = true; });
   // Text set from outside (the dupe check, a reload) is held to the limits too.
   connect(m_district, &QComboBox::editTextChanged, this, [this] { LimitComboLength(m_district, 2, true); });
   connect(m_operator, &QComboBox::editTextChanged, this, [this] { LimitComboLength(m_operator, 13, true); });

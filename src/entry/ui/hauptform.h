@@ -158,6 +158,12 @@ private:
   void hideDupeWarning();
   void onBandChosen();
   void onModeChosen();
+  // The rig's band or mode: no focus, no text of the operator's changes.
+  void followBand(int index);
+  void followMode(int index);
+  // Shows or hides the dupe warning for the entry line as it is, filling in
+  // nothing.
+  void updateDupeWarning();
   void onQslToggled(bool on);
   void addOperator();
   void operatorChosen(int index);
@@ -239,6 +245,8 @@ private:
   std::function<bool(const EntryKeyPress&)> m_entryKeyHook;
 
   bool m_shift = false;
+  // The operator typed into the district since the entry line was emptied.
+  bool m_districtTyped = false;
   bool m_blinkRed = false;
   bool m_inUebernehmen = false;
   bool m_choosingOperator = false;

@@ -87,6 +87,48 @@ void HauptForm::onModeChosen() {
   emit m_host->modeChosen(m_mode->currentIndex());
 }
 
+void HauptForm::updateDupeWarning() {
+  const QString call = m_call->text().trimmed();
+  DupeCheckResult r;
+  if (call.size() > 2 && !RunStep(*m_s.prompter, [&] {
+        r = CallExistTest(m_s.store, call, m_band->currentText(), m_mode->currentText(), m_time->text(), m_s.seps);
+      }))
+    return;
+  if (r.dupe) {
+    showDupeWarning(r);
+  } else if (m_dupe->isVisible()) {
+    hideDupeWarning();
+    m_status->clear();
+  }
+}
+
+void HauptForm::followBand(int index) {
+  if (index == m_band->currentIndex())
+    return;
+  m_band->setCurrentIndex(index);
+  updateDupeWarning();
+  emit m_host->bandChosen(index);
+}
+
+void HauptForm::followMode(int index) {
+  if (index == m_mode->currentIndex())
+    return;
+  const QString oldReport = DefaultReport(m_mode->currentText());
+  m_mode->setCurrentIndex(index);
+  // A report still at the old mode's default was not typed: it takes the new
+  // mode's, or the QSO would be refused (or logged with the wrong report).
+  const QString report = DefaultReport(m_mode->currentText());
+  for (QLineEdit* e : {m_rstSent, m_rstRcvd})
+    if (e->text() == oldReport && !e->isModified()) {
+      const bool all = e->hasSelectedText() && e->selectedText() == e->text();
+      e->setText(report);
+      if (all)
+        e->selectAll();
+    }
+  updateDupeWarning();
+  emit m_host->modeChosen(index);
+}
+
 void HauptForm::onQslToggled(bool on) {
   m_qsl->setText(on ? QStringLiteral("QSL JA") : QStringLiteral("QSL NEIN"));
   applyQslColour();
@@ -140,6 +182,7 @@ void HauptForm::resetEntryLine() {
   m_rstRcvd->setText(report);
   m_note->clear();
   m_district->setEditText(QString());
+  m_districtTyped = false;
   m_call->setFocus();
   if (m_loaded)
     m_timer1.start();
@@ -300,14 +343,16 @@ bool HauptForm::eventFilter(QObject* watched, QEvent* event) {
       setFieldColour(w, kFocusColour);
       // The reports and the district select their text when they get the
       // focus, so that typing replaces the default report or the district the
-      // dupe check filled in.
-      if (f == EntryField::RstSent || f == EntryField::RstRcvd)
+      // dupe check filled in; not when the window only gets the keyboard back
+      // (another window opened or closed), which would replace what is typed.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool entered = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+      if (entered && (f == EntryField::RstSent || f == EntryField::RstRcvd))
         QTimer::singleShot(0, static_cast<QLineEdit*>(w), &QLineEdit::selectAll);
-      if (f == EntryField::District)
+      if (entered && f == EntryField::District)
         QTimer::singleShot(0, m_district->lineEdit(), &QLineEdit::selectAll);
       // The callsign keeps its prefill "OE" when Tab brings the focus: the
       // cursor goes to the end, so typing goes on after it.
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (f == EntryField::Call &&
           (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
         QTimer::singleShot(0, m_call, [this] {

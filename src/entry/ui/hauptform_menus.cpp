@@ -6,8 +6,10 @@
 #include "entry/ui/hauptformhost.h"
 #include "entry/ui/loggridmodel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace vk {
 
@@ -361,10 +363,20 @@ void HauptForm::toggleWindow(WindowId id) {
     }
     return;
   }
+  // The keyboard goes back to the field it was in (a window opened with its
+  // key while the district is typed must not send the rest into the call).
+  QPointer<QWidget> had = QApplication::focusWidget();
+  if (had && had->window() != this)
+    had = nullptr;
   slot.toggle->setChecked(true);
   showSecondaryWindow(id);
   activateWindow();
-  m_call->setFocus();
+  if (had) {
+    if (QApplication::focusWidget() != had)
+      had->setFocus(Qt::ActiveWindowFocusReason);
+  } else {
+    m_call->setFocus();
+  }
 }
 
 void HauptForm::showSecondaryWindow(WindowId id) {

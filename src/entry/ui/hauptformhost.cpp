@@ -3,6 +3,7 @@
 #include "entry/ui/hauptform.h"
 #include "entry/ui/loggridmodel.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,6 +135,22 @@ void HauptFormHost::chooseMode(int index) {
   m_form.onModeChosen();
 }
 
+void HauptFormHost::followBand(int index) {
+  if (index >= 0 && index < m_form.m_band->count())
+    m_form.followBand(index);
+}
+
+void HauptFormHost::followMode(int index) {
+  if (index >= 0 && index < m_form.m_mode->count())
+    m_form.followMode(index);
+}
+
+void HauptFormHost::focusEntryField(EntryField field) { m_form.focusField(field); }
+
+bool HauptFormHost::fieldTyped(EntryField field) const {
+  return field == EntryField::District ? m_form.m_districtTyped : !m_form.fieldText(field).isEmpty();
+}
+
 void HauptFormHost::focusCallField() {
   m_form.activateWindow();
   m_form.m_call->setFocus(Qt::OtherFocusReason);
@@ -144,6 +161,10 @@ void HauptFormHost::resetEntryLine() { m_form.resetEntryLine(); }
 bool HauptFormHost::acceptEntryLine() { return m_form.uebernehmen(); }
 void HauptFormHost::showStatus(const QString& text) { m_form.setStatus(text); }
 void HauptFormHost::addStatusWidget(QWidget* widget) { m_form.m_statusLayout->addWidget(widget); }
+void HauptFormHost::addEntryBar(QWidget* widget) {
+  auto* layout = qobject_cast<QBoxLayout*>(m_form.m_entryPanel->parentWidget()->layout());
+  layout->insertWidget(layout->indexOf(m_form.m_entryPanel) + 1, widget);
+}
 void HauptFormHost::setEntryKeyHook(std::function<bool(const EntryKeyPress&)> hook) {
   m_form.m_entryKeyHook = std::move(hook);
 }

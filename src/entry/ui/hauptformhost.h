@@ -32,11 +32,16 @@ public:
   void setEntryText(EntryField field, const QString& text) override;
   void chooseBand(int index) override;
   void chooseMode(int index) override;
+  void followBand(int index) override;
+  void followMode(int index) override;
+  void focusEntryField(EntryField field) override;
+  bool fieldTyped(EntryField field) const override;
   void focusCallField() override;
   void resetEntryLine() override;
   bool acceptEntryLine() override;
   void showStatus(const QString& text) override;
   void addStatusWidget(QWidget* widget) override;
+  void addEntryBar(QWidget* widget) override;
   void stationDataChanged() override;
 
   void setFrequencySource(std::function<std::optional<float>(int bandIndex)> source) override;

@@ -1,5 +1,7 @@
 #include "rig/ui/frequenz.h"
 
+#include "core/errorbox.h"
+
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFocusEvent>
@@ -162,7 +164,7 @@ Frequenz::Frequenz(Session& session, RigEngine& engine, QWidget* parent)
   connect(&m_engine, &RigEngine::WriteRefused, this,
           [this](int number, const RigWrite& write, const QString& description) {
             if (write.origin == this && m_rig && number == m_rig->RigNumber())
-              RetryRefusedWrite(*m_s.prompter, *m_rig, write, description);
+              writeRefused(write, description);
           });
 
   m_opened.start();
@@ -183,8 +185,12 @@ void Frequenz::setPanelVisible(bool visible) {
 
 void Frequenz::connectRig() {
   Rig* rig = m_engine.rig(m_logic.rigNumber);
-  if (!m_rig || rig->RigNumber() != m_rig->RigNumber())
+  if (!m_rig || rig->RigNumber() != m_rig->RigNumber()) {
     m_logic.forgetReadings();
+    // Nothing of the rig shown before stays on display for this one.
+    m_display->setText(QStringLiteral("0000.000.000"));
+    m_mode->setText(QStringLiteral("RTTY"));
+  }
   m_rigOptions[size_t(m_logic.rigNumber - 1)]->setChecked(true);
   if (rig->ConnectionStatus() == RigNotConfigured) {
     m_rig = nullptr;
@@ -249,6 +255,14 @@ void Frequenz::showStatus() {
   if (!m_rig)
     return;
   const bool online = m_rig->ConnectionStatus() == RigOnline;
+  const bool transmitting = m_rig->Transmitting();
+  if (transmitting != m_transmitting) {
+    m_transmitting = transmitting;
+    if (online == m_online) {
+      paintStatus();
+      return;
+    }
+  }
   if (online == m_online)
     return;
   m_online = online;
@@ -256,16 +270,17 @@ void Frequenz::showStatus() {
   if (online) {
     if (const auto change = m_startupFollow.online(m_opened.elapsed()))
       FreqALT(change->first, change->second);
-    m_status->setText(QStringLiteral("ONLINE"));
-    m_status->setToolTip(QStringLiteral("Verbindung zu Transceiver hergestellt!"));
     m_blinkTimer.stop();
   } else {
     m_s.prompter->beep();
-    m_status->setText(QStringLiteral("OFFLINE"));
-    m_status->setToolTip(QStringLiteral("Verbindung zu Transceiver unterbrochen!"));
     m_blinkTimer.start();
   }
   paintStatus();
+  // A change the rig reported while it counted as away was not shown (a
+  // refresh waits for the rig to be online): it is now, and the main window
+  // follows it.
+  if (online)
+    refresh();
 }
 
 void Frequenz::blinkTick() {
@@ -275,9 +290,20 @@ void Frequenz::blinkTick() {
 }
 
 void Frequenz::paintStatus() {
+  // A rig the program keyed says so until it takes receive again.
+  if (m_transmitting) {
+    m_status->setText(QStringLiteral("sendet"));
+    m_status->setToolTip(QStringLiteral("Der Transceiver sendet!"));
+  } else {
+    m_status->setText(m_online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+    m_status->setToolTip(m_online ? QStringLiteral("Verbindung zu Transceiver hergestellt!")
+                                  : QStringLiteral("Verbindung zu Transceiver unterbrochen!"));
+  }
   QPalette p = m_status->palette();
   QColor colour = palette().color(QPalette::Button);
-  if (m_online)
+  if (m_transmitting)
+    colour = Qt::red;
+  else if (m_online)
     colour = Qt::green;
   else if (m_blink.red())
     colour = Qt::red;
@@ -304,12 +330,55 @@ void Frequenz::FreqALT(int band, int mode) {
     return;
   }
   m_startupFollow.drop();
+  m_tagged->setBatch(NextRigBatch());
   m_logic.FreqALT(*m_rig, band, mode);
+  m_tagged->setBatch(0);
 }
 
 void Frequenz::SetMode(int mode) {
   if (m_rig && m_rig->ConnectionStatus() == RigOnline)
     m_logic.SetMode(*m_rig, mode);
+}
+
+void Frequenz::writeRefused(const RigWrite& write, const QString& description) {
+  if (write.batch != 0 && write.batch == m_answeredBatch) {
+    // Refused before the box was answered: the answer counts for it too.
+    if (m_retryBatch != 0) {
+      RigWrite again = write;
+      again.batch = m_retryBatch;
+      m_rig->post(again);
+    }
+    return;
+  }
+  if (write.batch != 0 && write.batch == m_askingBatch) {
+    m_held.push_back(write);
+    return;
+  }
+  m_askingBatch = write.batch;
+  const bool retry = ShowErrorBox(*m_s.prompter, description);
+  m_askingBatch = 0;
+  std::vector<RigWrite> writes{write};
+  writes.insert(writes.end(), m_held.begin(), m_held.end());
+  m_held.clear();
+  m_answeredBatch = write.batch;
+  m_retryBatch = retry ? NextRigBatch() : 0;
+  if (!m_rig)
+    return; // closed while the box was open
+  if (retry) {
+    for (RigWrite w : writes) {
+      w.batch = m_retryBatch;
+      m_rig->post(w);
+    }
+    return;
+  }
+  showRigAgain();
+}
+
+void Frequenz::showRigAgain() {
+  // The band change was given up: the rig's latest reading is taken as new,
+  // so this window, and through it the main window, show where the rig is.
+  m_logic.forgetReadings();
+  refresh();
 }
 
 std::optional<float> Frequenz::qsoKhz(int band) {

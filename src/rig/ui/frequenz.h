@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -75,6 +76,10 @@ private:
   void setPanelVisible(bool visible);
   void paintStatus();
   void unload();
+  // A write the rig refused: the error box once per band change; Cancel shows
+  // the rig's own band, frequency and mode again in every window.
+  void writeRefused(const RigWrite& write, const QString& description);
+  void showRigAgain();
 
   Session& m_s;
   RigEngine& m_engine;
@@ -87,6 +92,14 @@ private:
   bool m_closingWithMain = false;
   bool m_unloaded = false;
   bool m_online = false;
+  bool m_transmitting = false;
+  // The band change whose refusal the error box asks about, the refusals of
+  // it that came meanwhile, and the last one answered (with the number its
+  // writes were posted again under after Retry, 0 after Cancel).
+  unsigned m_askingBatch = 0;
+  std::vector<RigWrite> m_held;
+  unsigned m_answeredBatch = 0;
+  unsigned m_retryBatch = 0;
   // A band change from the main window while the rig was still connecting.
   StartupFollow m_startupFollow;
   QElapsedTimer m_opened;

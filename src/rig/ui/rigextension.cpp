@@ -5,6 +5,7 @@
 #include "rig/ui/rigsettingsdialog.h"
 #include "rig/ui/transceiver.h"
 
+#include <QLabel>
 #include <QTimer>
 
 namespace vk {
@@ -21,8 +22,16 @@ HamlibEngine& RigExtension::engine() {
     m_engine = std::make_unique<HamlibEngine>(ReadRigConfig(s.settings, 1), ReadRigConfig(s.settings, 2), *m_timing);
     connect(m_engine.get(), &RigEngine::settingsDialogRequested, this,
             [this] { RunRigSettings(m_host->session(), *m_engine, m_host->mainWidget()); });
+    connect(m_engine.get(), &RigEngine::StatusChange, this, &RigExtension::showTransmitting);
   }
   return *m_engine;
+}
+
+void RigExtension::showTransmitting() {
+  if (!m_engine || !m_transmitting)
+    return;
+  const bool on = m_engine->FirstRig()->Transmitting() || m_engine->SecondRig()->Transmitting();
+  m_transmitting->setVisible(on);
 }
 
 int RigExtension::mainBand() const {
@@ -42,9 +51,10 @@ void RigExtension::followRigBand(int band) {
   if (band == mainBand())
     return;
   // The main window follows the rig; its band reaction must not write the band
-  // back to the rig, which may have moved on meanwhile.
+  // back to the rig, which may have moved on meanwhile. What the operator is
+  // typing keeps its field: the rig never moves the focus.
   m_bandEcho = true;
-  m_host->chooseBand(band);
+  m_host->followBand(band);
   m_bandEcho = false;
 }
 
@@ -52,13 +62,19 @@ void RigExtension::followRigMode(int mode) {
   if (mode == mainMode())
     return;
   m_modeEcho = true;
-  m_host->chooseMode(mode);
+  m_host->followMode(mode);
   m_modeEcho = false;
 }
 
 void RigExtension::attach(MainWindowHost& host) {
   m_host = &host;
   Session& s = host.session();
+  m_transmitting = new QLabel(QStringLiteral("sendet"));
+  m_transmitting->setObjectName(QStringLiteral("rigTransmitting"));
+  m_transmitting->setToolTip(QStringLiteral("Der Transceiver sendet!"));
+  m_transmitting->setStyleSheet(QStringLiteral("background-color: red; color: black; padding: 0 6px;"));
+  host.addStatusWidget(m_transmitting);
+  m_transmitting->hide();
 
   SecondaryWindow transceiver;
   transceiver.id = WindowId::TransceiverForm;

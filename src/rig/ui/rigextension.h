@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace vk {
 
 class HamlibEngine;
@@ -37,12 +39,15 @@ private:
   int mainMode() const;
   void followRigBand(int band);
   void followRigMode(int mode);
+  void showTransmitting();
 
   MainWindowHost* m_host = nullptr;
   std::unique_ptr<HamlibEngine> m_engine;
   std::unique_ptr<RigTiming> m_timing;
   QPointer<Frequenz> m_frequenz;
   QPointer<Transceiver> m_transceiver;
+  // "sendet" in the main window's status row while a rig transmits.
+  QPointer<QLabel> m_transmitting;
   bool m_bandEcho = false;
   bool m_modeEcho = false;
 };

@@ -102,8 +102,12 @@ Transceiver::Transceiver(Session& session, RigEngine& engine, QWidget* parent)
   for (int i = 0; i < int(m_bands.size()); ++i) {
     m_bands[size_t(i)] = SmallButton(BandButtonCaption(i), BandButtonTooltip(i), QStringLiteral("band%1").arg(i), this);
     connect(m_bands[size_t(i)], &QPushButton::clicked, this, [this, i] {
-      if (m_rig)
-        m_logic.bandButton(*m_rig, i);
+      if (!m_rig)
+        return;
+      // Frequency and mode of one band button are refused once.
+      m_tagged->setBatch(NextRigBatch());
+      m_logic.bandButton(*m_rig, i);
+      m_tagged->setBatch(0);
     });
     bandRow->addWidget(m_bands[size_t(i)]);
   }
@@ -240,13 +244,14 @@ void Transceiver::connectRig() {
   }
   m_tagged.emplace(*rig, this);
   m_rig = &*m_tagged;
+  m_transmitting = false;
   refresh();
   showStatus();
   applyWriteable();
 }
 
 void Transceiver::chooseRig(int number) {
-  if (m_rig && m_ptt->isChecked())
+  if (m_rig && (m_ptt->isChecked() || m_rig->Transmitting()))
     TransceiverLogic::setPtt(*m_rig, false); // the other rig is not left transmitting
   showPtt(false);
   m_logic.rigNumber = number;
@@ -260,8 +265,9 @@ void Transceiver::refresh() {
   if (!m_rig)
     return;
   const TransceiverLogic::View v = m_logic.refresh(*m_rig);
-  if (!v.display.isEmpty())
-    m_display->setText(v.display);
+  // A rig that reports no frequency (yet) shows none, not the one of the rig
+  // shown before.
+  m_display->setText(v.display.isEmpty() ? QStringLiteral("0.000.000") : v.display);
   if (v.split) {
     m_split->setChecked(*v.split);
     paintToggle(m_split, *v.split, kBlackOnYellow);
@@ -274,9 +280,16 @@ void Transceiver::showStatus() {
   if (!m_rig)
     return;
   m_status->setText(m_rig->StatusText());
-  // A lost rig is told to receive when it comes back.
-  if (m_rig->ConnectionStatus() != RigOnline)
+  // The PTT button shows what the rig does: a refused "receive" leaves it
+  // transmitting until the rig takes it.
+  const bool transmitting = m_rig->Transmitting();
+  if (transmitting != m_transmitting || transmitting != m_ptt->isChecked()) {
+    m_transmitting = transmitting;
+    showPtt(transmitting);
+  } else if (m_rig->ConnectionStatus() != RigOnline && !transmitting) {
+    // A lost rig is told to receive when it comes back.
     showPtt(false);
+  }
 }
 
 void Transceiver::showPtt(bool on) {
@@ -285,8 +298,11 @@ void Transceiver::showPtt(bool on) {
 }
 
 void Transceiver::writeRefused(const RigWrite& write, const QString& description) {
+  if (write.batch != 0 && write.batch == m_cancelledBatch)
+    return; // the rest of a band change given up
   if (RetryRefusedWrite(*m_s.prompter, *m_rig, write, description))
     return;
+  m_cancelledBatch = write.batch;
   // Cancel: the buttons show the rig's own state again.
   if (write.kind == RigWriteKind::Ptt)
     showPtt(false);
@@ -360,7 +376,7 @@ void Transceiver::unload() {
   m_unloaded = true;
   // Never left transmitting: the rig is told to receive before the window goes
   // (and again by its worker when the program ends).
-  if (m_rig && m_ptt->isChecked())
+  if (m_rig && (m_ptt->isChecked() || m_rig->Transmitting()))
     TransceiverLogic::setPtt(*m_rig, false);
   m_rig = nullptr;
   m_tagged.reset();

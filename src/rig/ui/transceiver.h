@@ -61,7 +61,11 @@ private:
   TransceiverLogic m_logic;
   Rig* m_rig = nullptr; // m_tagged while a rig is connected
   std::optional<RigFor> m_tagged;
+  unsigned m_cancelledBatch = 0; // the band change whose refusal was cancelled
   bool m_connected = false;
+  // Whether the rig transmitted at the last status: the PTT button follows
+  // the rig when that changes (a refused "receive" keeps it transmitting).
+  bool m_transmitting = false;
   bool m_unloaded = false;
   bool m_refreshing = false;
 

@@ -117,6 +117,17 @@ public:
   // which emits bandChosen/modeChosen).
   virtual void chooseBand(int index) = 0;
   virtual void chooseMode(int index) = 0;
+  // The rig moved to this band or mode: the entry line shows it and the
+  // bandChosen/modeChosen listeners hear of it, but the focus and every text
+  // the operator typed stay (reports still at the old mode's default take the
+  // new one); the dupe warning follows the new band or mode.
+  virtual void followBand(int index) = 0;
+  virtual void followMode(int index) = 0;
+  // Puts the keyboard into a field of the entry line.
+  virtual void focusEntryField(EntryField field) = 0;
+  // Whether the operator typed into the field since the entry line was last
+  // emptied (a district the dupe check filled in was not typed).
+  virtual bool fieldTyped(EntryField field) const = 0;
   // Gives the keyboard back to the callsign field, cursor at the end.
   virtual void focusCallField() = 0;
   // Empties callsign, note and district, restores the reports, restarts the
@@ -128,6 +139,8 @@ public:
   virtual void showStatus(const QString& text) = 0;
   // Puts a small widget at the end of the status row (the main window takes it).
   virtual void addStatusWidget(QWidget* widget) = 0;
+  // Puts a row right under the entry line (the main window takes it).
+  virtual void addEntryBar(QWidget* widget) = 0;
   // After the station data were saved: operator list, own-station display,
   // backups.
   virtual void stationDataChanged() = 0;
