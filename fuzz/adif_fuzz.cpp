@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("field name empty or not in upper case");
 
   AdifMapping mapping = PreselectedMapping(doc);
-  // Map the required fields that the first record lacks to its own names, so
-  // the checks see the fuzzer's fields too.
-  const QStringList names = FirstRecordNames(doc);
+  // Map the required fields the preselection left open to the file's own
+  // field names, so the checks see the fuzzer's fields too.
+  const QStringList names = RecordFieldNames(doc);
   for (int i = 0; i < kAdifMappingCount && i < names.size(); ++i)
     if (mapping[size_t(i)].isEmpty())
       mapping[size_t(i)] = names[i];
