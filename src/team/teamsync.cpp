@@ -1,5 +1,6 @@
 #include "team/teamsync.h"
 
+#include "core/contest.h"
 #include "session/session.h"
 
 #include <QDateTime>
@@ -211,6 +212,13 @@ void TeamSync::stop() {
 
 StationStatus TeamSync::ownStatus(bool online) const {
   StationStatus s = m_statusSource ? m_statusSource() : StationStatus();
+  if (s.khz <= 0) {
+    // No frequency window: the band's default, which a QSO logged now would get.
+    if (const int band = s.band.left(s.band.size() - 1).toInt(); band > 0) {
+      s.khz = DefaultFrequencyKhz(band);
+      s.khzDefault = true;
+    }
+  }
   s.id = identity();
   s.station = m_opt.station;
   s.online = online;

@@ -1,6 +1,5 @@
 #include "team/ui/teamextension.h"
 
-#include "core/contest.h"
 #include "team/ui/netzwerk.h"
 #include "team/ui/netzwerkdialog.h"
 
@@ -94,13 +93,8 @@ void TeamExtension::rebuild() {
     st.op = m_host->entryText(EntryField::Operator).trimmed();
     st.band = m_host->entryText(EntryField::Band).trimmed();
     st.mode = m_host->entryText(EntryField::Mode).trimmed();
-    if (const auto khz = m_host->entryFrequencyKhz()) {
+    if (const auto khz = m_host->entryFrequencyKhz())
       st.khz = *khz;
-    } else if (const int band = st.band.left(st.band.size() - 1).toInt(); band > 0) {
-      // No frequency window: what a QSO logged now would get.
-      st.khz = DefaultFrequencyKhz(band);
-      st.khzDefault = true;
-    }
     return st;
   });
   connect(m_sync.get(), &TeamSync::stateChanged, this, &TeamExtension::showState);
